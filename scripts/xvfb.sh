@@ -1,0 +1,46 @@
+# Sourced: start_xvfb runs a private virtual X display for the calling script
+# and points DISPLAY at it; stop_xvfb ends it. Xvfb picks a free display
+# number itself (-displayfd), so runs in parallel never collide.
+
+start_xvfb() {
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    [[ -s $number_file ]] && break
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+      echo "xvfb: Xvfb did not start" >&2
+      rm -f "$number_file"
+      return 1
+    fi
+    sleep 0.1
+  done
+  if [[ ! -s $number_file ]]; then
+    echo "xvfb: Xvfb gave no display number" >&2
+    rm -f "$number_file"
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$number_file")"
+  export DISPLAY
+  rm -f "$number_file"
+}
+
+stop_xvfb() {
+  if [[ -n ${XVFB_PID:-} ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+}
+
+# The id of the visible window with exactly this title, once it is mapped;
+# fails after the given number of seconds.
+wait_for_window() {
+  local title=$1 seconds=${2:-20} id
+  id=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null |
+    head -n 1) || true
+  [[ -n $id ]] || return 1
+  echo "$id"
+}
