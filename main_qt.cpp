@@ -2,6 +2,8 @@
 // its close button or by SIGTERM, SIGHUP or SIGINT.
 // The device library is not touched here; the panel's first handler loads it.
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 
 #include "device/dalvenix_library.h"
 #include "panel/main_window.h"
@@ -15,6 +17,14 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(dalvenix::qt::to_qstring(dalvenix::panel::kApplicationTitle));
   QApplication::setApplicationVersion(
       dalvenix::qt::to_qstring(dalvenix::panel::kApplicationVersion));
+  // The icon of its windows, every size the build rendered; the desktop entry
+  // names the same icon to the desktop.
+  QIcon icon;
+  for (QDirIterator it(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    icon.addFile(it.next());
+  QApplication::setWindowIcon(icon);
+  QApplication::setDesktopFileName(QStringLiteral("dalvenix-test"));
 
   dalvenix::device::DalvenixLibrary library;
   dalvenix::qt::QtMainWindow window(library);

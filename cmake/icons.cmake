@@ -1,0 +1,58 @@
+# The program's icon. packaging/icons/dalvenix-test.svg is its one source;
+# the build renders the PNGs of the hicolor theme from it with rsvg-convert
+# (Debian: librsvg2-bin) and packs the Windows .ico with icotool (icoutils).
+#
+#   DALVENIX_ICON_SVG          the source, installed as the scalable icon
+#   DALVENIX_ICON_PNGS         the rendered PNGs, <size>x<size>/dalvenix-test.png
+#                              for each size of DALVENIX_ICON_SIZES, and each
+#   DALVENIX_ICON_PNG_<size>   by itself
+#   DALVENIX_ICON_ICO          the Windows icon (Windows builds)
+# The Qt program carries the PNGs in its resources for its window icon
+# (CMakeLists.txt); the Win32 programs carry the .ico (win32/icon.rc).
+
+set(DALVENIX_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/icons/dalvenix-test.svg)
+set(DALVENIX_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(icon_dir ${PROJECT_BINARY_DIR}/icons)
+
+find_program(RSVG_CONVERT rsvg-convert)
+if(NOT RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert, which renders the program's icon, was not found "
+                      "(Debian package librsvg2-bin; scripts/setup.sh installs it)")
+endif()
+
+set(icon_files "")
+foreach(size IN LISTS DALVENIX_ICON_SIZES)
+  set(png ${icon_dir}/${size}x${size}/dalvenix-test.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}/${size}x${size}
+    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${DALVENIX_ICON_SVG}
+    DEPENDS ${DALVENIX_ICON_SVG}
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  set(DALVENIX_ICON_PNG_${size} ${png})
+  list(APPEND icon_files ${png})
+endforeach()
+
+set(DALVENIX_ICON_PNGS ${icon_files})
+
+if(WIN32)
+  find_program(ICOTOOL icotool)
+  if(NOT ICOTOOL)
+    message(FATAL_ERROR "icotool, which makes the program's Windows icon, was not found "
+                        "(Debian package icoutils; scripts/setup.sh installs it)")
+  endif()
+  # Explorer and the taskbar pick the size they need, 256 for large views
+  # (kept as PNG inside the .ico, as Windows expects at that size).
+  set(DALVENIX_ICON_ICO ${icon_dir}/dalvenix-test.ico)
+  add_custom_command(OUTPUT ${DALVENIX_ICON_ICO}
+    COMMAND ${ICOTOOL} --create --output=${DALVENIX_ICON_ICO}
+            ${DALVENIX_ICON_PNG_16} ${DALVENIX_ICON_PNG_24} ${DALVENIX_ICON_PNG_32}
+            ${DALVENIX_ICON_PNG_48} ${DALVENIX_ICON_PNG_64} ${DALVENIX_ICON_PNG_128}
+            --raw=${DALVENIX_ICON_PNG_256}
+    DEPENDS ${icon_files}
+    COMMENT "Packing the Windows icon"
+    VERBATIM)
+  list(APPEND icon_files ${DALVENIX_ICON_ICO})
+endif()
+
+add_custom_target(dalvenix_icons ALL DEPENDS ${icon_files})
