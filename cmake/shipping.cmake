@@ -9,6 +9,12 @@ endif()
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(LINKER:--gc-sections)
 
+# No build machine's path in what ships: file names in the debug information
+# and in __FILE__ are relative to the source folder, those of generated files
+# start with "build/". (The later option wins where both folders match.)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+                    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
+
 if(NOT WIN32)
   # Hardening: stack protection, checked string and memory functions where
   # optimised, symbols bound at start and relocations read-only after it.
