@@ -44,5 +44,6 @@ add_test(NAME build.packages
   COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
           -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake -DOUT=${PROJECT_BINARY_DIR}/package-check
           -DOBJDUMP=${CMAKE_OBJDUMP} -DPLATFORM=${package_platform}
+          -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
           -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_packages.cmake)
 set_tests_properties(build.packages PROPERTIES TIMEOUT 600)

@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev libx11-dev fonts-noto-cjk xvfb xdotool imagemagick
   # the Qt front-end reads the X11 close request itself
   libxcb1-dev
+  # the build renders the program's icon from its SVG
+  librsvg2-bin
 )
 if [[ ${1:-} != panel ]]; then
   packages+=(
@@ -22,10 +24,15 @@ if [[ ${1:-} != panel ]]; then
     # the Debian package: cpack finds the binaries with file and their
     # dependencies with dpkg-shlibdeps
     dpkg-dev file
+    # the packages' own checks: Debian policy, the desktop entry, the AppStream
+    # metainfo and the man page
+    lintian desktop-file-utils appstream man-db
     # sanitizers, fuzzing, static checks and benchmarks
     clang libclang-rt-14-dev clang-tidy clang-format cppcheck python3 libbenchmark-dev time
     # the Windows builds: MinGW-w64 cross compilers, GoogleTest's sources for them
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest
+    # the Windows program's icon, packed from the rendered PNGs
+    icoutils
     # their tests: the 64-bit build under Wine on a virtual X display, with the
     # fonts Wine draws its controls and the Japanese texts in
     wine64 fonts-wine

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installed Linux program: `cmake --install` into a scratch prefix, then
-# the layout, the stripped files and their debug links, the hardening of the
-# program and the library, and the installed program itself on Xvfb: started
-# through <prefix>/bin, it finds the stand-in library and dvn_find finds 2.
+# the layout, the desktop entry and the AppStream metainfo as their own
+# validators see them, the stripped files and their debug links, the
+# hardening of the program and the library, and the installed program itself
+# on Xvfb: started through <prefix>/bin, it shows its icon, finds the stand-in
+# library and dvn_find finds 2.
 #
 # Usage: install_test.sh BUILD-DIR WM-CLOSE-WINDOW
 set -euo pipefail
@@ -35,14 +37,37 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
 private=$prefix/lib/dalvenix-test
 for file in bin/dalvenix-test lib/dalvenix-test/dalvenix-test lib/dalvenix-test/libdalvenix.so \
   lib/dalvenix-test/.debug/dalvenix-test.debug lib/dalvenix-test/.debug/libdalvenix.so.debug \
-  share/applications/dalvenix-test.desktop share/doc/dalvenix-test/README.md; do
+  share/applications/dalvenix-test.desktop share/doc/dalvenix-test/README.md \
+  share/doc/dalvenix-test/copyright share/man/man1/dalvenix-test.1.gz \
+  share/metainfo/org.dalvenix_test.panel.metainfo.xml \
+  share/icons/hicolor/scalable/apps/dalvenix-test.svg; do
   [[ -e $prefix/$file ]] || fail "$file is not installed"
 done
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x$size/apps/dalvenix-test.png
+  if [[ ! -e $png ]]; then
+    fail "the ${size}x$size icon is not installed"
+  elif [[ $(identify -format %wx%h "$png") != "${size}x$size" ]]; then
+    fail "the ${size}x$size icon is $(identify -format %wx%h "$png")"
+  fi
+done
 [[ -x $prefix/bin/dalvenix-test ]] || fail "bin/dalvenix-test is not executable"
+[[ ! -x $private/libdalvenix.so ]] || fail "libdalvenix.so is installed executable"
+for file in LICENSE.txt share/doc/dalvenix-test/changelog.Debian.gz; do
+  [[ ! -e $prefix/$file ]] || fail "$file, which only a package carries, is installed"
+done
 
 desktop=$prefix/share/applications/dalvenix-test.desktop
 grep -qx "Name=DALVENIX TEST" "$desktop" || fail "the desktop entry is not named DALVENIX TEST"
 grep -qx "Exec=dalvenix-test" "$desktop" || fail "the desktop entry does not start dalvenix-test"
+grep -qx "Icon=dalvenix-test" "$desktop" || fail "the desktop entry names no icon dalvenix-test"
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
+[[ -z $report ]] || fail "desktop-file-validate: $report"
+report=$(appstreamcli validate --no-net "$prefix/share/metainfo/org.dalvenix_test.panel.metainfo.xml" 2>&1) ||
+  fail "appstreamcli validate: $report"
+report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+  "$prefix/share/man/man1/dalvenix-test.1.gz" 2>&1 >/dev/null) || fail "man: $report"
+[[ -z $report ]] || fail "the man page has mistakes: $report"
 
 # Stripped, pointing at the debug information beside, which has it all.
 for file in dalvenix-test libdalvenix.so; do
@@ -88,6 +113,9 @@ cd /
 DALVENIX_SIM_TRACE=$work/trace.txt "$prefix/bin/dalvenix-test" 2>"$work/err" &
 panel_pid=$!
 if window=$(wait_for_window "DALVENIX TEST"); then
+  # Its icon, every size the build rendered, for the window manager.
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 200 || true)
+  [[ $icon == *"Icon ("* ]] || fail "the installed program's window has no icon: $icon"
   xdotool mousemove --window "$window" 128 32 click 1
   for ((tries = 0; tries < 100; tries++)); do
     [[ -f $work/trace.txt ]] && (($(wc -l <"$work/trace.txt") >= 2)) && break
