@@ -15,7 +15,8 @@
 #             LICENSE.txt at the top of the archives (not installed otherwise)
 #   Debian    for the .deb: the binaries as built (CPack's debuginfo support
 #             strips them and moves their debug information to the -dbgsym
-#             package under /usr/lib/debug/.build-id) and changelog.Debian.gz
+#             package under /usr/lib/debug/.build-id), changelog.Debian.gz
+#             and the lintian override (packaging/lintian/)
 # A plain `cmake --install` installs Runtime, Stripped and Debug. The archives
 # unpack into one folder, dalvenix-test-<version>-<system>/; the -dbg one
 # into the same folder, over the other.
@@ -116,6 +117,8 @@ else()
           COMPONENT Runtime)
   install(FILES ${generated}/gz/changelog.Debian.gz DESTINATION share/doc/dalvenix-test
           COMPONENT Debian EXCLUDE_FROM_ALL)
+  install(FILES packaging/lintian/dalvenix-test DESTINATION share/lintian/overrides
+          COMPONENT Debian EXCLUDE_FROM_ALL)
 endif()
 
 # Packages: cpack --preset <linux|windows-i686>. packaging/cpack_options.cmake
@@ -125,13 +128,16 @@ set(CPACK_PACKAGE_VERSION ${DALVENIX_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "${DALVENIX_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "${DALVENIX_PRODUCT_NAME} TEST: test panel for ${DALVENIX_PRODUCT_NAME} USB digital I/O boards")
+# The long description, in lines short enough for Debian's tools.
 set(CPACK_PACKAGE_DESCRIPTION
-    "One window finds the attached ${DALVENIX_PRODUCT_NAME} boards and shows how many there are, \
-reads the two 8-bit ports of board 0 or 1 as two-digit hex, writes two typed hex values to them, \
-and drives a bar level from 0 to 12 across the 12 lines of a board.
+    "One window finds the attached ${DALVENIX_PRODUCT_NAME} boards and shows how many there
+are, reads the two 8-bit ports of board 0 or 1 as two-digit hex, writes two
+typed hex values to them, and drives a bar level from 0 to 12 across the 12
+lines of a board.
 
-The boards are reached through the vendor's device library. This package ships a stand-in for it \
-that simulates two boards, so that the panel can be tried without hardware.")
+The boards are reached through the vendor's device library. This package
+ships a stand-in for it that simulates two boards, so that the panel can be
+tried without hardware.")
 set(CPACK_PACKAGE_CONTACT "${DALVENIX_AUTHORS} <${DALVENIX_CONTACT}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${DALVENIX_HOMEPAGE}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -224,7 +224,8 @@ else()
   execute_process(COMMAND ${DPKG_DEB} --fsys-tarfile ${deb}
                   OUTPUT_FILE ${OUT}/deb.tar COMMAND_ERROR_IS_FATAL ANY)
   list(TRANSFORM runtime_files PREPEND "usr/" OUTPUT_VARIABLE expected)
-  expect_files(${OUT}/deb.tar ${expected} usr/share/doc/dalvenix-test/changelog.Debian.gz)
+  expect_files(${OUT}/deb.tar ${expected} usr/share/doc/dalvenix-test/changelog.Debian.gz
+               usr/share/lintian/overrides/dalvenix-test)
   set(deb_tree ${OUT}/deb)
   execute_process(COMMAND ${DPKG_DEB} --raw-extract ${deb} ${deb_tree} COMMAND_ERROR_IS_FATAL ANY)
   expect_stripped(${deb_tree}/usr/lib/dalvenix-test/dalvenix-test)
