@@ -151,7 +151,8 @@ if(PLATFORM STREQUAL "windows")
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     fail("${OBJDUMP} -p dalvenix-test.exe failed")
-  elseif(NOT headers MATCHES "Entry: ID: 0x000003," OR NOT headers MATCHES "Entry: ID: 0x00000e,")
+  elseif(NOT headers MATCHES "\n[0-9a-f]+   Entry: ID: 0x000003,"
+         OR NOT headers MATCHES "\n[0-9a-f]+   Entry: ID: 0x00000e,")
     fail("dalvenix-test.exe carries no icon")
   endif()
   file(STRINGS ${unpacked}/dalvenix-test.exe wide_strings ENCODING UTF-16LE LENGTH_MINIMUM 3

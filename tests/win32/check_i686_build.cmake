@@ -98,9 +98,10 @@ elseif(heavy)
   fail("dalvenix-test.exe ${message}")
 endif()
 
-# Resource types in the .rsrc directory: 0x10 VERSION, 0x18 MANIFEST.
+# Resource types in the .rsrc directory (the entries of the type table, the
+# least indented): 0x10 VERSION, 0x18 MANIFEST.
 string(REGEX MATCH "The \\.rsrc Resource Directory section:.*" resources "${program}")
-if(NOT resources MATCHES "Type Table:[^\n]*\n[^\n]*Entry: ID: 0x000010")
+if(NOT resources MATCHES "\n[0-9a-f]+   Entry: ID: 0x000010,")
   fail("dalvenix-test.exe has no version resource")
 endif()
 if(NOT resources MATCHES "Entry: ID: 0x000018")
