@@ -11,6 +11,9 @@
 # (CMakeLists.txt); the Win32 programs carry the .ico (win32/icon.rc).
 
 set(DALVENIX_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/icons/dalvenix-test.svg)
+if(NOT DALVENIX_BUILD_QT AND NOT WIN32)
+  return()  # no program to carry it
+endif()
 set(DALVENIX_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(icon_dir ${PROJECT_BINARY_DIR}/icons)
 
