@@ -68,8 +68,15 @@ else()
   dalvenix_ship(dalvenix libdalvenix.so --strip-unneeded FILES)
 endif()
 
+# LICENSE.txt, with CR LF line ends on Windows, as Notepad wants them.
+if(WIN32)
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+else()
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt COPYONLY)
+endif()
 foreach(component IN ITEMS ArchiveLicense ArchiveDebugLicense)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT ${component} EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
 if(WIN32)
