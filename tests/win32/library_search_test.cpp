@@ -334,9 +334,11 @@ TEST_P(LibrarySearch, LoadsFromTheRightFolderOrNamesEveryPlaceTried) {
           << narrow(box->text);
     }
     EXPECT_EQ(box->text.find(L"%1"), std::wstring::npos) << narrow(box->text);
-    if (runs_under_wow64()) {
-      // The 32-bit program's system folder is SysWOW64, never the 64-bit one.
-      EXPECT_EQ(box->text.find(system32_folder() + L"\\dalvenix.dll"), std::wstring::npos)
+    const std::size_t system32 = box->text.find(system32_folder() + L"\\dalvenix.dll");
+    if (runs_under_wow64() && system32 != std::wstring::npos) {
+      // The 32-bit program's system folder is SysWOW64, searched before
+      // PATH; System32 comes only later, as an entry of PATH.
+      EXPECT_LT(box->text.find(syswow64_folder() + L"\\dalvenix.dll"), system32)
           << narrow(box->text);
     }
     EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
