@@ -123,9 +123,9 @@ std::vector<SearchPlace> system_places(const std::string& name) {
   for (std::size_t i = own ? 1 : 0; i < folders.size(); ++i) {
     const SearchFolder& folder = folders[i];
     if (folder.passed_over) {
-      places.push_back({"the PATH entry \"" + folder.folder + "\"", folder.passed_over});
+      places.push_back({"the PATH entry \"" + folder.folder + "\"", folder.passed_over, false});
     } else {
-      places.push_back({joined(folder.folder, name)});
+      places.push_back({joined(folder.folder, name), std::nullopt, false});
     }
   }
   return places;

@@ -46,7 +46,8 @@ enum class Content : std::uint8_t {
   text,       // a text file
   elf,        // a Linux library's header
   folder,     // a folder named dalvenix.dll
-  truncated,  // the stand-in's first kilobyte: a 64-bit library Windows cannot load
+  truncated,  // the stand-in's first kilobyte, as an interrupted copy leaves it
+  damaged,    // a whole 64-bit library's headers, with nothing Windows can load
 };
 
 // One entry of PATH, in the order given.
@@ -109,6 +110,14 @@ std::vector<char> i386_headers() {
   bytes[0x41] = 'E';
   bytes[0x44] = 0x4C;  // IMAGE_FILE_MACHINE_I386
   bytes[0x45] = 0x01;
+  return bytes;
+}
+
+// A 64-bit PE header without sections: all there, and nothing to load.
+std::vector<char> amd64_headers() {
+  std::vector<char> bytes = i386_headers();
+  bytes[0x44] = 0x64;  // IMAGE_FILE_MACHINE_AMD64
+  bytes[0x45] = static_cast<char>(0x86);
   return bytes;
 }
 
@@ -194,6 +203,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         made_folders.push_back(target);
         break;
       case Content::truncated: write_bytes(target, file_start(standin, 1024)); break;
+      case Content::damaged: write_bytes(target, amd64_headers()); break;
     }
   }
 
@@ -382,11 +392,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A library for this program that Windows refuses ends the search
         // with Windows' reason, its insert filled with the file.
         SearchCase{"a_broken_library_beside",
-                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {{Place::beside, Content::damaged}, {Place::a, Content::standin}},
                    {Entry::a},
                    Loaded::none,
                    {L"{beside} cannot be loaded: "},
                    {L"{a}"}},
+        // A library cut short is passed over before Windows sees it.
+        SearchCase{"a_truncated_library_beside_is_passed_over",
+                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::standin},
+        SearchCase{"a_truncated_library_beside",
+                   {{Place::beside, Content::truncated}},
+                   {},
+                   Loaded::none,
+                   {L"{beside} is cut short: it has 1,024 of the "}},
         // What the library itself loads by name comes from the program's
         // folder or the system's, never from the current folder or PATH.
         SearchCase{"a_helper_of_the_library_from_beside_the_program",
