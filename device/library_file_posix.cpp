@@ -85,7 +85,7 @@ FileStart read_file_start(const std::string& path, std::size_t count) {
 std::optional<std::string> program_file() { return program_file("/proc/self/exe"); }
 
 std::optional<std::string> program_file(const std::string& self_link) {
-  const std::optional<std::string> program = link_target(self_link);
+  std::optional<std::string> program = link_target(self_link);
   if (program && program->starts_with('/')) return program;
   // The program's own code lies in the program file; for the program itself
   // the loader names the file by the name it was started with, which is a

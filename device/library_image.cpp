@@ -67,7 +67,7 @@ std::string grouped(std::uint64_t value) {
 }
 
 // Headers are looked for in the file's first bytes; linkers put them there.
-constexpr std::size_t kHeadSize = 64 * 1024;
+constexpr std::size_t kHeadSize = std::size_t{64} * 1024;
 
 // An unsigned field of `width` bytes at `offset` of the file's first bytes,
 // or nothing where it lies past them.
