@@ -7,7 +7,7 @@
 // and leaves the report up for a second before dismissing it, as a user who
 // holds an arrow would.
 //
-// Usage: fatal_probe LIBRARY-FILE CONTROL-NAME|close|"hold hsbVol(d)"
+// Usage: fatal_probe LIBRARY-NAME CONTROL-NAME|close|"hold hsbVol(d)"
 // Exit status: that of the failure, or 3 when no report came.
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +70,7 @@ void dismiss_report_when_shown() {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fatal_probe LIBRARY-FILE CONTROL-NAME|close\n");
+    std::fprintf(stderr, "usage: fatal_probe LIBRARY-NAME CONTROL-NAME|close\n");
     return 2;
   }
   std::string action = argv[2];

@@ -2,7 +2,6 @@
 // failed and the program ends with a non-zero status. Each case runs the
 // probe program, since the failure ends the process that meets it.
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,14 +18,16 @@ class FatalReportTest : public QObject {
     QTest::addColumn<QStringList>("named");  // what the report must say
 
     const QString bin = QCoreApplication::applicationDirPath();
-    // No library at all: a folder that does not exist.
-    const QString missing = QDir::tempPath() + "/dalvenix-no-such-folder/libdalvenix.so";
-    const QString partial = bin + "/libdalvenix_partial.so";
+    // No library at all: a name that is nowhere.
+    const QString missing = "libdalvenix_absent.so";
+    const QString missing_beside = bin + "/" + missing;
+    const QString partial = "libdalvenix_partial.so";
     QTest::newRow("no library, btnFind")
-        << missing << "btnFind(0)" << QStringList{"cannot load", missing};
+        << missing << "btnFind(0)" << QStringList{"cannot load " + missing, missing_beside};
     QTest::newRow("no library, btnInp")
-        << missing << "btnInp(1)" << QStringList{"cannot load", missing};
-    QTest::newRow("no library, close") << missing << "close" << QStringList{"cannot load", missing};
+        << missing << "btnInp(1)" << QStringList{"cannot load " + missing, missing_beside};
+    QTest::newRow("no library, close")
+        << missing << "close" << QStringList{"cannot load " + missing, missing_beside};
     QTest::newRow("no dvn_out entry, BtnOut")
         << partial << "BtnOut(0)" << QStringList{partial, "has no entry dvn_out"};
   }
@@ -57,9 +58,8 @@ class FatalReportTest : public QObject {
   void aHeldScrollBarArrowReportsOnceAndEnds() {
     // The bar repeats its step while the arrow is held; the first step fails.
     QProcess probe;
-    const QString partial = QCoreApplication::applicationDirPath() + "/libdalvenix_partial.so";
     probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe",
-                {partial, "hold hsbVol(0)"});
+                {"libdalvenix_partial.so", "hold hsbVol(0)"});
     QVERIFY(probe.waitForFinished(30000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     const QString err = QString::fromUtf8(probe.readAllStandardError());
@@ -74,7 +74,7 @@ class FatalReportTest : public QObject {
     // The probe itself: with the stand-in, the same click reports nothing.
     QProcess probe;
     probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe",
-                {QCoreApplication::applicationDirPath() + "/libdalvenix.so", "btnFind(0)"});
+                {"libdalvenix.so", "btnFind(0)"});
     QVERIFY(probe.waitForFinished(30000));
     QCOMPARE(probe.exitCode(), 3);
     QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), QString("no report\n"));

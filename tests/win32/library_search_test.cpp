@@ -49,7 +49,8 @@ enum class Content : std::uint8_t {
   text,           // a text file
   elf,            // a Linux library's header
   folder,         // a folder named dalvenix.dll
-  truncated,      // the stand-in's first kilobyte: a library for this program Windows cannot load
+  truncated,      // the stand-in's first kilobyte, as an interrupted copy leaves it
+  damaged,        // this architecture's headers without sections: all there, nothing to load
 };
 
 // One entry of PATH, in the order given.
@@ -90,10 +91,12 @@ std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out <<
 #if defined(_WIN64)
 const std::wstring kOwnBits = L"64-bit";
 const std::wstring kOtherBits = L"32-bit";
+constexpr std::uint16_t kOwnMachine = 0x8664;    // IMAGE_FILE_MACHINE_AMD64
 constexpr std::uint16_t kOtherMachine = 0x014C;  // IMAGE_FILE_MACHINE_I386
 #else
 const std::wstring kOwnBits = L"32-bit";
 const std::wstring kOtherBits = L"64-bit";
+constexpr std::uint16_t kOwnMachine = 0x014C;    // IMAGE_FILE_MACHINE_I386
 constexpr std::uint16_t kOtherMachine = 0x8664;  // IMAGE_FILE_MACHINE_AMD64
 #endif
 
@@ -135,15 +138,16 @@ void write_bytes(const std::wstring& file, const std::vector<char>& bytes) {
   ASSERT_TRUE(out.good()) << "cannot write " << narrow(file);
 }
 
-std::vector<char> other_architecture_headers() {
+// A PE header for the given machine, without sections.
+std::vector<char> pe_headers(std::uint16_t machine) {
   std::vector<char> bytes(0x40 + 24, '\0');
   bytes[0] = 'M';
   bytes[1] = 'Z';
   bytes[0x3C] = 0x40;  // e_lfanew
   bytes[0x40] = 'P';
   bytes[0x41] = 'E';
-  bytes[0x44] = static_cast<char>(kOtherMachine & 0xFF);
-  bytes[0x45] = static_cast<char>(kOtherMachine >> 8);
+  bytes[0x44] = static_cast<char>(machine & 0xFF);
+  bytes[0x45] = static_cast<char>(machine >> 8);
   return bytes;
 }
 
@@ -224,7 +228,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         ASSERT_TRUE(CopyFileW((program_folder() + L"\\planted_dalvenix.dll").c_str(),
                               target.c_str(), FALSE));
         break;
-      case Content::other_headers: write_bytes(target, other_architecture_headers()); break;
+      case Content::other_headers: write_bytes(target, pe_headers(kOtherMachine)); break;
       case Content::other_library:
         ASSERT_TRUE(
             CopyFileW((program_folder() + L"\\" DALVENIX_OTHER_ARCHITECTURE_LIBRARY).c_str(),
@@ -240,6 +244,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         made_folders.push_back(target);
         break;
       case Content::truncated: write_bytes(target, file_start(standin, 1024)); break;
+      case Content::damaged: write_bytes(target, pe_headers(kOwnMachine)); break;
     }
   }
 
@@ -470,11 +475,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A library for this program that Windows refuses ends the search
         // with Windows' reason, its insert filled with the file.
         SearchCase{"a_broken_library_beside",
-                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {{Place::beside, Content::damaged}, {Place::a, Content::standin}},
                    {Entry::a},
                    Loaded::none,
                    {L"{beside} cannot be loaded: "},
                    {L"{a}"}},
+        // A library cut short is passed over before Windows sees it.
+        SearchCase{"a_truncated_library_beside_is_passed_over",
+                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::standin},
+        SearchCase{"a_truncated_library_beside",
+                   {{Place::beside, Content::truncated}},
+                   {},
+                   Loaded::none,
+                   {L"{beside} is cut short: it has 1,024 of the "}},
         // What the library itself loads by name comes from the program's
         // folder or the system's, never from the current folder or PATH.
         SearchCase{"a_helper_of_the_library_from_beside_the_program",
