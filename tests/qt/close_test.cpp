@@ -97,7 +97,7 @@ class CloseTest : public QObject {
     // Whatever this test was started with: a signal ignored from the start
     // stays ignored.
     std::signal(signal_number, SIG_DFL);
-    const qt::CloseOnSignals close_on_signals([&window] { window.close(); });
+    const qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
     if (!box_up) {
       QVERIFY(std::raise(signal_number) == 0);
       QTRY_VERIFY(!window.isVisible());
