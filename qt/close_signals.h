@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "device/unique_fd.h"
+
 namespace dalvenix::qt {
 
 class CloseOnSignals {
