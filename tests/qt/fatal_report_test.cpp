@@ -70,6 +70,37 @@ class FatalReportTest : public QObject {
     QVERIFY2(err.count("has no entry dvn_out") == 1, qPrintable(err));
   }
 
+  void aLongSearchIsCutToFitTheScreenAndWholeOnTheErrorStream() {
+    QProcess probe;
+    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe", {"65-places", "btnFind(0)"});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    QVERIFY2(probe.exitCode() == 1,
+             qPrintable(QString("status %1\n%2\n%3").arg(probe.exitCode()).arg(out, err)));
+    QVERIFY2(out.contains("fits the screen: yes\n"), qPrintable(out));
+    QVERIFY2(out.contains("/opt/folder8/libdalvenix.so is not there\n… and 57 more"),
+             qPrintable(out));
+    QVERIFY2(!out.contains("/opt/folder9/"), qPrintable(out));
+    QVERIFY2(err.contains("/opt/folder65/libdalvenix.so is not there"), qPrintable(err));
+  }
+
+  void aSignalThatMeetsAFailureReportsOnTheErrorStreamOnly() {
+    // The session is going: no box waits for an answer.
+    QProcess probe;
+    const QString missing = QDir::tempPath() + "/dalvenix-no-such-folder/libdalvenix.so";
+    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe", {missing, "signal"});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(probe.exitCode() == 1,
+             qPrintable(QString("status %1\n%2\n%3").arg(probe.exitCode()).arg(out, err)));
+    QVERIFY2(!out.contains("title:"), qPrintable(out));
+    QVERIFY2(err.contains("cannot reach the device library and must close"), qPrintable(err));
+    QVERIFY2(err.contains(missing), qPrintable(err));
+  }
+
   void aWorkingLibraryGivesNoReport() {
     // The probe itself: with the stand-in, the same click reports nothing.
     QProcess probe;
