@@ -43,8 +43,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
   switch (entry.kind) {
     case ControlKind::Button: {
       auto* button = new QPushButton(to_qstring(entry.text), this);
-      connect(button, &QPushButton::clicked, this,
-              [this, id] { handlers_.on_click(id); });
+      connect(button, &QPushButton::clicked, this, [this, id] { handlers_.on_click(id); });
       widget = button;
       break;
     }

@@ -22,9 +22,9 @@ namespace {
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using testing::EventLog;
 using testing::FakeView;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::RecordingLibrary;
@@ -469,7 +469,6 @@ TEST(RunGuardedDeathTest, AnyOtherFailureEndsTheProgramToo) {
               "unknown error");
 }
 
-
 // --- the report box --------------------------------------------------------
 
 // "line 1\nline 2\n...": `count` numbered lines.
@@ -498,20 +497,21 @@ TEST_P(ReportForBox, KeepsTheFirstLinesAndCountsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ReportForBox,
-    ::testing::Values(
-        BoxCase{"one line", "line 1", "line 1"}, BoxCase{"empty", "", ""},
-        BoxCase{"as many lines as fit", numbered_lines(kReportBoxLines),
-                numbered_lines(kReportBoxLines)},
-        BoxCase{"as many lines as fit and a line end", numbered_lines(kReportBoxLines) + "\n",
-                numbered_lines(kReportBoxLines) + "\n"},
-        BoxCase{"one line more", numbered_lines(kReportBoxLines + 1),
-                numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
-        BoxCase{"one line more and a line end", numbered_lines(kReportBoxLines + 1) + "\n",
-                numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
-        BoxCase{"empty lines count too", std::string(kReportBoxLines + 4, '\n'),
-                std::string(kReportBoxLines - 1, '\n') + "… and 5 more"},
-        BoxCase{"65 places", numbered_lines(68),
-                numbered_lines(kReportBoxLines - 1) + "\n… and 57 more"}),
+    ::testing::Values(BoxCase{"one line", "line 1", "line 1"}, BoxCase{"empty", "", ""},
+                      BoxCase{"as many lines as fit", numbered_lines(kReportBoxLines),
+                              numbered_lines(kReportBoxLines)},
+                      BoxCase{"as many lines as fit and a line end",
+                              numbered_lines(kReportBoxLines) + "\n",
+                              numbered_lines(kReportBoxLines) + "\n"},
+                      BoxCase{"one line more", numbered_lines(kReportBoxLines + 1),
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
+                      BoxCase{"one line more and a line end",
+                              numbered_lines(kReportBoxLines + 1) + "\n",
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
+                      BoxCase{"empty lines count too", std::string(kReportBoxLines + 4, '\n'),
+                              std::string(kReportBoxLines - 1, '\n') + "… and 5 more"},
+                      BoxCase{"65 places", numbered_lines(68),
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 57 more"}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name) {
@@ -552,8 +552,8 @@ struct FailingEvent {
 
 void PrintTo(const FailingEvent& e, std::ostream* os) { *os << e.name; }
 
-class FailingEventDeathTest : public Handlers, public ::testing::WithParamInterface<FailingEvent> {
-};
+class FailingEventDeathTest : public Handlers,
+                              public ::testing::WithParamInterface<FailingEvent> {};
 
 TEST_P(FailingEventDeathTest, EndsTheProgramWithABoxUnlessTheSessionIsGoing) {
   const FailingEvent& event = GetParam();
@@ -564,7 +564,8 @@ TEST_P(FailingEventDeathTest, EndsTheProgramWithABoxUnlessTheSessionIsGoing) {
     fprintf(stderr, "went on\n");
   };
   using Text = ::testing::Matcher<const std::string&>;
-  const Text box = event.box_shown ? Text(HasSubstr("box shown")) : Text(Not(HasSubstr("box shown")));
+  const Text box =
+      event.box_shown ? Text(HasSubstr("box shown")) : Text(Not(HasSubstr("box shown")));
   EXPECT_EXIT(ended(), ::testing::ExitedWithCode(kFatalExitStatus),
               AllOf(HasSubstr("cannot reach the device library and must close"),
                     HasSubstr("has no entry"), box, Not(HasSubstr("went on"))));
@@ -579,8 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true},
         FailingEvent{"a_bar_change", device::Entry::dvn_out,
-                     [](MainWindow& w, FakeView&, RecordingLibrary&) { w.on_bar_change(1); },
-                     true},
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) { w.on_bar_change(1); }, true},
         FailingEvent{"the_front_ends_own_work", device::Entry::dvn_find,
                      [](MainWindow& w, FakeView&, RecordingLibrary&) {
                        w.run([] { throw device::EntryMissingError("x", "y", "z"); });

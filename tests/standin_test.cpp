@@ -1,6 +1,6 @@
 // The stand-in library's own behaviour, reached through the real binding.
-#include <gmock/gmock.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -55,7 +55,8 @@ constexpr std::string_view kLongSearch = "65-places";
 std::unique_ptr<dalvenix::device::EntrySource> search_65_places() {
   std::vector<dalvenix::device::LoadAttempt> attempts;
   for (int folder = 1; folder <= 65; ++folder) {
-    attempts.push_back({"/opt/folder" + std::to_string(folder) + "/libdalvenix.so", "is not there"});
+    attempts.push_back(
+        {"/opt/folder" + std::to_string(folder) + "/libdalvenix.so", "is not there"});
   }
   throw dalvenix::device::LibraryLoadError("libdalvenix.so", std::move(attempts));
 }

@@ -72,7 +72,8 @@ class FatalReportTest : public QObject {
 
   void aLongSearchIsCutToFitTheScreenAndWholeOnTheErrorStream() {
     QProcess probe;
-    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe", {"65-places", "btnFind(0)"});
+    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe",
+                {"65-places", "btnFind(0)"});
     QVERIFY(probe.waitForFinished(30000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     const QString err = QString::fromUtf8(probe.readAllStandardError());
