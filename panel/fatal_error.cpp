@@ -47,21 +47,21 @@ std::string fatal_report(const std::exception& failure) {
   return report;
 }
 
-std::string report_for_box(const std::string_view whole) {
-  std::string_view report = whole;
+std::string report_for_box(std::string_view report) {
   // A line end at the very end starts no further line.
-  if (report.ends_with('\n')) report.remove_suffix(1);
+  const std::string_view text =
+      report.ends_with('\n') ? report.substr(0, report.size() - 1) : report;
   std::size_t lines = 1;
   std::size_t kept = 0;  // the length of the lines kept, with their line ends
-  for (std::size_t at = report.find('\n'); at != std::string_view::npos;
-       at = report.find('\n', at + 1)) {
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
     if (lines == kReportBoxLines - 1) kept = at + 1;
     ++lines;
   }
-  if (lines <= kReportBoxLines) return std::string(whole);
-  std::string text(report.substr(0, kept));
-  text.append("… and ").append(std::to_string(lines - (kReportBoxLines - 1))).append(" more");
-  return text;
+  if (lines <= kReportBoxLines) return std::string(report);
+  std::string shown(text.substr(0, kept));
+  shown.append("… and ").append(std::to_string(lines - (kReportBoxLines - 1))).append(" more");
+  return shown;
 }
 
 void run_guarded(const std::function<void()>& handler, const FatalReporter& report) noexcept {

@@ -200,7 +200,7 @@ TEST_P(StandInUnwritableTrace, SaysSoOnceAndGoesOn) {
 // A FIFO with no reader fails at once rather than holding the call until one
 // comes; this one has no reader.
 std::filesystem::path fifo_in_temp() {
-  const std::filesystem::path fifo =
+  std::filesystem::path fifo =
       std::filesystem::temp_directory_path() / ("dalvenix-fifo-" + std::to_string(getpid()));
   std::filesystem::remove(fifo);
   if (mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << fifo;
