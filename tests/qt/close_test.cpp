@@ -118,6 +118,24 @@ class CloseTest : public QObject {
              (QStringList{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
   }
 
+  // A logout sends SIGTERM and then SIGHUP. Once the window has closed, the
+  // program is on its way out: what follows, also after the signals' owner
+  // has gone, must not kill it.
+  void signalsAfterTheCloseChangeNothing() {
+    auto& window = panel_->window();
+    for (const int number : qt::CloseOnSignals::kSignals) std::signal(number, SIG_DFL);
+    {
+      const qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
+      QVERIFY(std::raise(SIGTERM) == 0);
+      QTRY_VERIFY(!window.isVisible());
+      QVERIFY(std::raise(SIGHUP) == 0);
+    }
+    for (const int number : qt::CloseOnSignals::kSignals) QVERIFY(std::raise(number) == 0);
+    QTest::qWait(50);
+    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
+    for (const int number : qt::CloseOnSignals::kSignals) std::signal(number, SIG_DFL);
+  }
+
  private:
   std::unique_ptr<StandInPanel> panel_;
 };
