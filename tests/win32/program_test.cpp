@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +139,54 @@ TEST_F(WithoutLibrary, ClosingGivesTheFatalReportToo) {
   DialogCatcher catcher(child.id());
   PostMessageW(window, WM_CLOSE, 0, 0);
   expect_fatal_report(child, catcher);
+}
+
+TEST_F(WithoutLibrary, TheEndOfTheSessionReportsOnTheErrorStreamWithoutABox) {
+  // Windows is ending the session: nobody is there to answer a box.
+  ChildProcess child(lonely_program, L"", folder.path());
+  const HWND window = child.wait_for_window(kCaption);
+  ASSERT_NE(window, nullptr);
+  DialogCatcher catcher(child.id(), 3000);
+  PostMessageW(window, WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
+  const auto box = catcher.result();
+  EXPECT_FALSE(box.has_value()) << "a box came up: " << narrow(box ? box->text : L"");
+  EXPECT_TRUE(trace.calls().empty());
+}
+
+TEST_F(WithoutLibrary, ALongSearchGivesAReportThatFitsTheScreen) {
+  // 65 folders on PATH, none of which holds the library, before the system's.
+  std::wstring path;
+  for (int entry = 1; entry <= 65; ++entry) {
+    path += folder.path() + L"\\nowhere" + std::to_wstring(entry) + L";";
+  }
+  const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  std::wstring system_path(size, L'\0');
+  system_path.resize(GetEnvironmentVariableW(L"PATH", system_path.data(), size));
+  const ScopedVariable long_path(L"PATH", path + system_path);
+
+  ChildProcess child(lonely_program, L"", folder.path());
+  const HWND window = child.wait_for_window(kCaption);
+  ASSERT_NE(window, nullptr);
+  DialogCatcher catcher(child.id());
+  // The window's own close: dvn_free is the first call, and the box shows.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto box = catcher.result();
+  ASSERT_TRUE(box.has_value()) << "no fatal report appeared";
+  EXPECT_NE(box->text.find(L"cannot load dalvenix.dll"), std::wstring::npos) << narrow(box->text);
+  EXPECT_NE(box->text.find(L"\\nowhere1\\dalvenix.dll is not there"), std::wstring::npos)
+      << narrow(box->text);
+  EXPECT_EQ(box->text.find(L"\\nowhere65\\"), std::wstring::npos) << narrow(box->text);
+  EXPECT_NE(box->text.find(L"\n\u2026 and "), std::wstring::npos) << narrow(box->text);
+  EXPECT_LE(std::count(box->text.begin(), box->text.end(), L'\n') + 1,
+            static_cast<std::ptrdiff_t>(panel::kReportBoxLines))
+      << narrow(box->text);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_GE(box->rect.left, screen.left);
+  EXPECT_GE(box->rect.top, screen.top);
+  EXPECT_LE(box->rect.right, screen.right);
+  EXPECT_LE(box->rect.bottom, screen.bottom) << "the box runs off the bottom of the screen";
+  EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
 }
 
 // --- identity ----------------------------------------------------------------
