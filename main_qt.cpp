@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <csignal>
 
 #include "device/dalvenix_library.h"
 #include "panel/main_window.h"
@@ -12,6 +13,11 @@
 #include "qt/text_conversion.h"
 
 int main(int argc, char* argv[]) {
+  // A write to a pipe whose reader has gone, such as the error stream of a
+  // launcher or terminal that went away, fails rather than ending the
+  // program: its fatal report still shows its box, and a close still frees
+  // the library.
+  std::signal(SIGPIPE, SIG_IGN);
   // Qt takes its own standard options; the program has none of its own.
   QApplication application(argc, argv);
   QApplication::setApplicationName(dalvenix::qt::to_qstring(dalvenix::panel::kApplicationTitle));
@@ -29,8 +35,9 @@ int main(int argc, char* argv[]) {
   dalvenix::device::DalvenixLibrary library;
   dalvenix::qt::QtMainWindow window(library);
   // A logout, a closed terminal or Ctrl+C close the window like its close
-  // button: the library is freed and the status is 0.
-  const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close(); });
+  // button: the library is freed and the status is 0. Signals that follow,
+  // until the program has ended, change nothing.
+  const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
   window.show();
   return QApplication::exec();
 }

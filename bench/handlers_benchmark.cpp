@@ -61,6 +61,7 @@ class TextOnlyView final : public dalvenix::panel::PanelView {
   }
   [[nodiscard]] std::int16_t bar_value(std::int16_t) const override { return 12; }
   void show_message(std::string_view text) override { last_text_ = std::string(text); }
+  void show_fatal_report(std::string_view report) override { last_text_ = std::string(report); }
   void close_window() override {}
 
   // As if the user had pasted the text into txtOutDat(member).

@@ -23,3 +23,10 @@ if(NOT WIN32)
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   add_link_options(LINKER:-z,now LINKER:-z,relro)
 endif()
+
+if(WIN32)
+  # Every program and library is for Windows 7 and later (6.1, the oldest
+  # supportedOS in the program's manifest), not the linker's NT 4.0.
+  add_link_options(LINKER:--major-os-version,6 LINKER:--minor-os-version,1
+                   LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,1)
+endif()

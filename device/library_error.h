@@ -21,20 +21,14 @@ struct LoadAttempt {
 // The library file could not be loaded.
 class LibraryLoadError : public LibraryError {
  public:
-  // A single reason, for a file that was not searched for.
-  LibraryLoadError(std::string file, std::string reason);
-
   // Every place tried, in the order tried; the last is where the search ended.
   LibraryLoadError(std::string file, std::vector<LoadAttempt> attempts);
 
   [[nodiscard]] const std::string& file() const noexcept { return file_; }
-  [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
   [[nodiscard]] const std::vector<LoadAttempt>& attempts() const noexcept { return attempts_; }
 
  private:
-  // Declared in this order so that attempts_ is moved into last.
   std::string file_;
-  std::string reason_;
   std::vector<LoadAttempt> attempts_;
 };
 

@@ -1,26 +1,13 @@
 #include "device/library_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
 
-#include "device/concat.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-
-#include "device/windows_text.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-#endif
+#include "device/library_file.h"
 
 namespace dalvenix::device {
 namespace {
@@ -68,210 +55,155 @@ std::string hex4(std::uint16_t value) {
   return text;
 }
 
-// What sits at a path, as far as its first bytes tell.
-struct Found {
-  enum class Kind : std::uint8_t { absent, folder, unreadable, empty, image, other };
-  Kind kind = Kind::other;
-  Machine machine{};
-  std::string problem;  // for unreadable
+// A count as people write it: "4,096".
+std::string grouped(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// Headers are looked for in the file's first bytes; linkers put them there.
+constexpr std::size_t kHeadSize = std::size_t{64} * 1024;
+
+// An unsigned field of `width` bytes at `offset` of the file's first bytes,
+// or nothing where it lies past them.
+class Fields {
+ public:
+  Fields(std::span<const unsigned char> bytes, bool big_endian)
+      : bytes_(bytes), big_endian_(big_endian) {}
+
+  [[nodiscard]] std::optional<std::uint64_t> at(std::uint64_t offset, unsigned width) const {
+    if (offset > bytes_.size() || bytes_.size() - offset < width) return std::nullopt;
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i) {
+      const unsigned char byte = bytes_[offset + (big_endian_ ? i : width - 1 - i)];
+      value = (value << 8U) | byte;
+    }
+    return value;
+  }
+
+ private:
+  std::span<const unsigned char> bytes_;
+  bool big_endian_;
 };
 
-Found found(Found::Kind kind, Machine machine = {}, std::string problem = {}) {
-  Found result;
-  result.kind = kind;
-  result.machine = machine;
-  result.problem = std::move(problem);
+// What sits at a path, as far as its first bytes tell.
+struct Found {
+  enum class Kind : std::uint8_t { absent, folder, special, unreadable, empty, image, other };
+  explicit Found(Kind kind_found = Kind::other, Machine machine_found = {},
+                 std::string problem_found = {})
+      : kind(kind_found), machine(machine_found), problem(std::move(problem_found)) {}
+
+  Kind kind;
+  Machine machine;
+  std::string problem;       // for special and unreadable
+  std::uint64_t size = 0;    // for image: the file's size
+  std::uint64_t needed = 0;  // for image: how many bytes its headers describe
+};
+
+Found other() { return Found(); }
+
+// The end of the ELF header, the program headers and every loadable segment
+// they describe; nothing where they cannot be read.
+std::optional<std::uint64_t> elf_extent(const Fields& field, bool wide, std::uint64_t size) {
+  const std::uint64_t header_size = wide ? 64 : 52;
+  if (size < header_size) return header_size;
+  const unsigned word = wide ? 8 : 4;
+  const auto table = field.at(wide ? 32 : 28, word);    // e_phoff
+  const auto entry_size = field.at(wide ? 54 : 42, 2);  // e_phentsize
+  const auto entries = field.at(wide ? 56 : 44, 2);     // e_phnum
+  if (!table || !entry_size || !entries) return std::nullopt;
+  std::uint64_t needed = std::max(header_size, *table + *entry_size * *entries);
+  if (needed > size) return needed;
+  for (std::uint64_t i = 0; i < *entries; ++i) {
+    const std::uint64_t at = *table + i * *entry_size;
+    const auto type = field.at(at, 4);
+    const auto offset = field.at(at + (wide ? 8 : 4), word);
+    const auto file_size = field.at(at + (wide ? 32 : 16), word);
+    if (!type || !offset || !file_size) return std::nullopt;
+    constexpr std::uint64_t kLoad = 1;  // PT_LOAD
+    if (*type == kLoad && *file_size > 0) {
+      needed = std::max(needed, *offset + std::min(*file_size, UINT64_MAX - *offset));
+    }
+  }
+  return needed;
+}
+
+// The end of the PE headers and of every section's data; nothing where they
+// cannot be read.
+std::optional<std::uint64_t> pe_extent(const Fields& field, std::uint64_t signature,
+                                       std::uint64_t size) {
+  const std::uint64_t optional_header = signature + 24;
+  if (size < optional_header) return optional_header;
+  const auto sections = field.at(signature + 6, 2);        // NumberOfSections
+  const auto optional_size = field.at(signature + 20, 2);  // SizeOfOptionalHeader
+  if (!sections || !optional_size) return std::nullopt;
+  const std::uint64_t table = optional_header + *optional_size;
+  std::uint64_t needed = table + 40 * *sections;
+  if (needed > size) return needed;
+  if (*optional_size >= 64) {
+    const auto headers_size = field.at(optional_header + 60, 4);  // SizeOfHeaders
+    if (!headers_size) return std::nullopt;
+    needed = std::max(needed, *headers_size);
+  }
+  for (std::uint64_t i = 0; i < *sections; ++i) {
+    const auto raw_size = field.at(table + 40 * i + 16, 4);    // SizeOfRawData
+    const auto raw_offset = field.at(table + 40 * i + 20, 4);  // PointerToRawData
+    if (!raw_size || !raw_offset) return std::nullopt;
+    if (*raw_size > 0) needed = std::max(needed, *raw_offset + *raw_size);
+  }
+  return needed;
+}
+
+Found image(Machine machine, std::uint64_t size, std::optional<std::uint64_t> needed) {
+  if (!needed) return other();
+  Found result(Found::Kind::image, machine);
+  result.size = size;
+  result.needed = *needed;
   return result;
 }
 
-std::uint16_t little16(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8U));
-}
-
-std::uint16_t big16(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>((bytes[0] << 8U) | bytes[1]);
-}
-
-std::uint32_t little32(const unsigned char* bytes) {
-  return static_cast<std::uint32_t>(little16(bytes)) |
-         (static_cast<std::uint32_t>(little16(bytes + 2)) << 16U);
-}
-
-// A file opened for reading by the system's own calls, closed with this
-// object; or what was found at its path instead.
-class InputFile {
- public:
-  explicit InputFile(const std::string& path);
-
-  // Nothing while the file is open; otherwise absent, a folder, or
-  // unreadable with the system's reason.
-  [[nodiscard]] const std::optional<Found>& instead() const noexcept { return instead_; }
-
-  // How many bytes were read into `bytes` from `offset`: fewer at the end of
-  // the file. Nothing where the system cannot read it; `instead` then says why.
-  std::optional<std::size_t> read_at(std::uint64_t offset, std::span<unsigned char> bytes);
-
- private:
-#if defined(_WIN32)
-  struct Closer {
-    void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-  };
-  std::unique_ptr<void, Closer> handle_;
-#else
-  class Descriptor {
-   public:
-    explicit Descriptor(int descriptor) noexcept : descriptor_(descriptor) {}
-    ~Descriptor() {
-      if (descriptor_ >= 0) close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    [[nodiscard]] int get() const noexcept { return descriptor_; }
-
-   private:
-    int descriptor_;
-  };
-  std::optional<Descriptor> descriptor_;
-#endif
-  std::optional<Found> instead_;
-};
-
-#if defined(_WIN32)
-
-InputFile::InputFile(const std::string& path) {
-  const std::wstring wide = widen(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-        error == ERROR_INVALID_DRIVE) {
-      instead_ = found(Found::Kind::absent);
-    } else {
-      instead_ = found(Found::Kind::unreadable, {}, system_message(error, path));
-    }
-    return;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    instead_ = found(Found::Kind::folder);
-    return;
-  }
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    instead_ = found(Found::Kind::unreadable, {}, system_message(GetLastError(), path));
-    return;
-  }
-  handle_.reset(handle);
-}
-
-std::optional<std::size_t> InputFile::read_at(std::uint64_t offset,
-                                              std::span<unsigned char> bytes) {
-  std::size_t count = 0;
-  while (count < bytes.size()) {
-    const std::uint64_t at = offset + count;
-    OVERLAPPED position{};
-    position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFU);
-    position.OffsetHigh = static_cast<DWORD>(at >> 32U);
-    DWORD read = 0;
-    if (ReadFile(handle_.get(), bytes.data() + count, static_cast<DWORD>(bytes.size() - count),
-                 &read, &position) == FALSE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      instead_ = found(Found::Kind::unreadable, {}, system_message(error));
-      return std::nullopt;
-    }
-    if (read == 0) break;
-    count += read;
-  }
-  return count;
-}
-
-#else
-
-std::string error_text(int error) { return std::generic_category().message(error); }
-
-InputFile::InputFile(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    const int error = errno;
-    instead_ = error == ENOENT || error == ENOTDIR
-                   ? found(Found::Kind::absent)
-                   : found(Found::Kind::unreadable, {}, error_text(error));
-    return;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    instead_ = found(Found::Kind::folder);
-    return;
-  }
-  // Not blocking: opening a pipe would wait for a writer; reading one fails.
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    instead_ = found(Found::Kind::unreadable, {}, error_text(errno));
-    return;
-  }
-  descriptor_.emplace(descriptor);
-}
-
-std::optional<std::size_t> InputFile::read_at(std::uint64_t offset,
-                                              std::span<unsigned char> bytes) {
-  std::size_t count = 0;
-  while (count < bytes.size()) {
-    const ssize_t read = pread(descriptor_->get(), bytes.data() + count, bytes.size() - count,
-                               static_cast<off_t>(offset + count));
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) {
-      instead_ = found(Found::Kind::unreadable, {}, error_text(errno));
-      return std::nullopt;
-    }
-    if (read == 0) break;
-    count += static_cast<std::size_t>(read);
-  }
-  return count;
-}
-
-#endif
-
 Found examine(const std::string& path) {
-  InputFile file(path);
-  if (file.instead()) return *file.instead();
+  FileStart file = read_file_start(path, kHeadSize);
+  switch (file.kind) {
+    case FileStart::Kind::absent: return Found(Found::Kind::absent);
+    case FileStart::Kind::folder: return Found(Found::Kind::folder);
+    case FileStart::Kind::special: return Found(Found::Kind::special, {}, std::move(file.problem));
+    case FileStart::Kind::unreadable:
+      return Found(Found::Kind::unreadable, {}, std::move(file.problem));
+    case FileStart::Kind::file: break;
+  }
+  const std::vector<unsigned char>& start = file.bytes;
+  if (start.empty()) return Found(Found::Kind::empty);
 
-  // The ELF identification and e_machine, or the DOS header with e_lfanew.
-  constexpr std::size_t kDosHeaderSize = 64;
-  std::array<unsigned char, kDosHeaderSize> start{};
-  const std::optional<std::size_t> count = file.read_at(0, start);
-  if (!count) return *file.instead();
-  if (*count == 0) return found(Found::Kind::empty);
-
+  // The ELF identification and e_machine.
   constexpr std::size_t kElfMachineOffset = 18;
-  if (*count >= kElfMachineOffset + 2 && start[0] == 0x7F && start[1] == 'E' && start[2] == 'L' &&
-      start[3] == 'F') {
+  if (start.size() >= kElfMachineOffset + 2 && start[0] == 0x7F && start[1] == 'E' &&
+      start[2] == 'L' && start[3] == 'F') {
     const unsigned char elf_class = start[4];  // 1: 32-bit, 2: 64-bit
     const unsigned char encoding = start[5];   // 1: little-endian, 2: big-endian
-    if ((elf_class != 1 && elf_class != 2) || (encoding != 1 && encoding != 2)) {
-      return found(Found::Kind::other);
-    }
-    const unsigned char* field = start.data() + kElfMachineOffset;
-    const std::uint16_t code = encoding == 1 ? little16(field) : big16(field);
-    return found(Found::Kind::image,
-                 {ImageFormat::elf, code, static_cast<std::uint8_t>(elf_class == 1 ? 32 : 64)});
+    if ((elf_class != 1 && elf_class != 2) || (encoding != 1 && encoding != 2)) return other();
+    const Fields field(start, encoding == 2);
+    const Machine machine{ImageFormat::elf,
+                          static_cast<std::uint16_t>(*field.at(kElfMachineOffset, 2)),
+                          static_cast<std::uint8_t>(elf_class == 1 ? 32 : 64)};
+    return image(machine, file.size, elf_extent(field, elf_class == 2, file.size));
   }
 
-  constexpr std::size_t kNewHeaderOffset = 0x3C;
-  if (*count == kDosHeaderSize && start[0] == 'M' && start[1] == 'Z') {
-    // "PE\0\0", then the COFF header, whose first field is the machine.
-    std::array<unsigned char, 6> signature{};
-    const std::optional<std::size_t> read =
-        file.read_at(little32(start.data() + kNewHeaderOffset), signature);
-    if (!read) return *file.instead();
-    if (*read == signature.size() && signature[0] == 'P' && signature[1] == 'E' &&
-        signature[2] == 0 && signature[3] == 0) {
-      return found(Found::Kind::image, {ImageFormat::pe, little16(signature.data() + 4), 0});
-    }
-  }
-  return found(Found::Kind::other);
+  // The DOS header with e_lfanew, then "PE\0\0" and the COFF header, whose
+  // first field is the machine.
+  constexpr std::size_t kDosHeaderSize = 64;
+  const Fields field(start, false);
+  if (start.size() < kDosHeaderSize || start[0] != 'M' || start[1] != 'Z') return other();
+  const std::uint64_t signature = *field.at(0x3C, 4);
+  if (field.at(signature, 4) != 0x00004550U || !field.at(signature + 4, 2)) return other();
+  const Machine machine{ImageFormat::pe, static_cast<std::uint16_t>(*field.at(signature + 4, 2)),
+                        0};
+  return image(machine, file.size, pe_extent(field, signature, file.size));
 }
 
 std::string_view format_words(ImageFormat format) {
@@ -281,41 +213,21 @@ std::string_view format_words(ImageFormat format) {
 }  // namespace
 
 std::optional<Machine> this_program_machine() {
-#if defined(_WIN32)
-#if defined(__x86_64__) || defined(_M_X64)
-  return Machine{ImageFormat::pe, kPeAmd64, 0};
-#elif defined(__i386__) || defined(_M_IX86)
-  return Machine{ImageFormat::pe, kPeI386, 0};
-#elif defined(__aarch64__) || defined(_M_ARM64)
-  return Machine{ImageFormat::pe, kPeArm64, 0};
-#elif defined(__arm__) || defined(_M_ARM)
-  return Machine{ImageFormat::pe, kPeArmNt, 0};
-#else
-  return std::nullopt;
-#endif
-#else
-  constexpr auto kBits = static_cast<std::uint8_t>(sizeof(void*) * 8);
-#if defined(__x86_64__)
-  return Machine{ImageFormat::elf, kElfX8664, kBits};
-#elif defined(__i386__)
-  return Machine{ImageFormat::elf, kElf386, kBits};
-#elif defined(__aarch64__)
-  return Machine{ImageFormat::elf, kElfAarch64, kBits};
-#elif defined(__arm__)
-  return Machine{ImageFormat::elf, kElfArm, kBits};
-#elif defined(__riscv)
-  return Machine{ImageFormat::elf, kElfRiscV, kBits};
-#else
-  return std::nullopt;
-#endif
-#endif
+  static const std::optional<Machine> machine = []() -> std::optional<Machine> {
+    const std::optional<std::string> program = program_file();
+    if (!program) return std::nullopt;
+    const Found what = examine(*program);
+    if (what.kind != Found::Kind::image) return std::nullopt;
+    return what.machine;
+  }();
+  return machine;
 }
 
 std::string describe(const Machine& machine) {
   if (const Known* entry = known(machine)) return std::string(entry->words);
-  if (machine.format == ImageFormat::pe) return concat({"PE machine ", hex4(machine.code)});
-  return concat(
-      {"ELF machine ", std::to_string(machine.code), ", ", std::to_string(machine.bits), "-bit"});
+  if (machine.format == ImageFormat::pe) return "PE machine " + hex4(machine.code);
+  return "ELF machine " + std::to_string(machine.code) + ", " + std::to_string(machine.bits) +
+         "-bit";
 }
 
 std::optional<std::string> reason_not_to_load(const std::string& file, ImageFormat expected,
@@ -324,28 +236,32 @@ std::optional<std::string> reason_not_to_load(const std::string& file, ImageForm
   switch (what.kind) {
     case Found::Kind::absent: return "is not there";
     case Found::Kind::folder: return "is a folder, not a library";
-    case Found::Kind::unreadable: return concat({"cannot be read: ", what.problem});
+    case Found::Kind::special: return "is " + what.problem + ", not a library";
+    case Found::Kind::unreadable: return "cannot be read: " + what.problem;
     case Found::Kind::empty: return "is an empty file, not a library";
-    case Found::Kind::other: return concat({"is not ", format_words(expected)});
+    case Found::Kind::other: return "is not " + std::string(format_words(expected));
     case Found::Kind::image: break;
   }
   if (what.machine.format != expected) {
-    return concat({"is ", format_words(what.machine.format), ", not ", format_words(expected)});
+    return "is " + std::string(format_words(what.machine.format)) + ", not " +
+           std::string(format_words(expected));
   }
-  if (!program || what.machine == *program) return std::nullopt;
-  const bool known_machine = known(what.machine) != nullptr;
-  const std::string needed = describe(*program);
-  return concat({known_machine ? "is a " : "is a library for ", describe(what.machine),
-                 known_machine ? " library" : "", "; this program is ", needed, " and needs the ",
-                 needed, " ", file_name(file)});
+  if (program && what.machine != *program) {
+    const bool known_machine = known(what.machine) != nullptr;
+    const std::string needed = describe(*program);
+    return (known_machine ? "is a " : "is a library for ") + describe(what.machine) +
+           (known_machine ? " library" : "") + "; this program is " + needed + " and needs the " +
+           needed + " " + std::string(file_name(file));
+  }
+  if (what.needed > what.size) {
+    return "is cut short: it has " + grouped(what.size) + " of the " + grouped(what.needed) +
+           " bytes its headers describe";
+  }
+  return std::nullopt;
 }
 
 std::string_view file_name(std::string_view path) {
-#if defined(_WIN32)
-  const std::size_t separator = path.find_last_of("\\/");
-#else
-  const std::size_t separator = path.rfind('/');
-#endif
+  const std::size_t separator = path.find_last_of(kPathSeparators);
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 

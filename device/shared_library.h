@@ -12,14 +12,14 @@ namespace dalvenix::device {
 
 class SharedLibrary final : public EntrySource {
  public:
-  // A file name without a folder is looked for in the program's own folder
-  // first, never in the current folder. On Windows the system folder and the
-  // full-path folders on PATH follow; on Linux the system's library search.
-  // Every file is loaded by its full path, and a file that is no library for
-  // this program (a folder, an empty file, another machine's library) is
-  // passed over. A file given with a folder is loaded from there only.
+  // `name`, a file name without a folder, is looked for in the program's own
+  // folder first, never in the current folder. On Windows the system folder
+  // and the full-path folders on PATH follow; on Linux the system's library
+  // search. Every file is loaded by its full path, and a file that is no
+  // library for this program (a folder, a device, an empty file, another
+  // machine's library, one cut short) is passed over.
   // Throws LibraryLoadError naming each place tried and what was found there.
-  explicit SharedLibrary(std::string file);
+  explicit SharedLibrary(std::string name);
 
   EntryPoint entry(std::string_view name) override;
 
@@ -34,20 +34,16 @@ class SharedLibrary final : public EntrySource {
   std::unique_ptr<void, Unloader> handle_;
 };
 
-// An opener that loads the given file.
-EntrySourceOpener open_library_file(std::string file);
+// An opener that loads the library of that name.
+EntrySourceOpener open_library_file(std::string name);
 
-#if defined(_WIN32)
 // Leaves the current folder and PATH out of where Windows looks for the
 // libraries that other libraries need, from here on for the whole process.
 // Called first thing at the program's start. Where Windows is too old for
-// that, nothing changes.
+// that, and on Linux, which never looks there, nothing changes.
 void use_safe_library_search() noexcept;
-#else
-// The running program's folder: from the link `self_link`, normally
-// /proc/self/exe, or where that cannot be read, from the file the program's
-// own code was loaded from. Nothing when neither gives a full path.
-std::optional<std::string> program_folder(const std::string& self_link = "/proc/self/exe");
-#endif
+
+// The running program's folder, or nothing where the system cannot tell.
+std::optional<std::string> program_folder();
 
 }  // namespace dalvenix::device

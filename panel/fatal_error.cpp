@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "device/library_error.h"
 #include "panel/main_window.h"
@@ -18,13 +20,14 @@ bool& program_ending() noexcept {
 
 [[noreturn]] void end_program(const std::string& report, const FatalReporter& reporter) noexcept {
   program_ending() = true;
-  // The report goes to the error stream too, for whoever started the program
-  // from a terminal or a script.
+  // The whole report goes to the error stream too, for whoever started the
+  // program from a terminal or a script. When that fails (a pipe whose reader
+  // has gone), the box and the status still tell.
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   try {
-    if (reporter) reporter(report);
+    if (reporter) reporter(report_for_box(report));
   } catch (...) {
     // Showing the report failed as well; the status still tells.
   }
@@ -42,6 +45,23 @@ std::string fatal_report(const std::exception& failure) {
   }
   report += failure.what();
   return report;
+}
+
+std::string report_for_box(std::string_view report) {
+  // A line end at the very end starts no further line.
+  const std::string_view text =
+      report.ends_with('\n') ? report.substr(0, report.size() - 1) : report;
+  std::size_t lines = 1;
+  std::size_t kept = 0;  // the length of the lines kept, with their line ends
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
+    if (lines == kReportBoxLines - 1) kept = at + 1;
+    ++lines;
+  }
+  if (lines <= kReportBoxLines) return std::string(report);
+  std::string shown(text.substr(0, kept));
+  shown.append("… and ").append(std::to_string(lines - (kReportBoxLines - 1))).append(" more");
+  return shown;
 }
 
 void run_guarded(const std::function<void()>& handler, const FatalReporter& report) noexcept {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel/fatal_error.h"
 #include "panel/hex_text.h"
 
 namespace dalvenix::panel {
@@ -153,19 +154,28 @@ void MainWindow::handle_event(const Handler& handler) {
 }
 
 void MainWindow::on_click(ControlId control) {
-  switch (control.group) {
-    case Group::btnFind: handle_event([&] { on_btnFind_click(control.member); }); break;
-    case Group::btnInp: handle_event([&] { on_btnInp_click(control.member); }); break;
-    case Group::BtnOut: handle_event([&] { on_BtnOut_click(control.member); }); break;
-    default: break;
-  }
+  run([&] {
+    switch (control.group) {
+      case Group::btnFind: handle_event([&] { on_btnFind_click(control.member); }); break;
+      case Group::btnInp: handle_event([&] { on_btnInp_click(control.member); }); break;
+      case Group::BtnOut: handle_event([&] { on_BtnOut_click(control.member); }); break;
+      default: break;
+    }
+  });
 }
 
 void MainWindow::on_bar_change(std::int16_t member) {
-  handle_event([&] { on_hsbVol_change(member); });
+  run([&] { handle_event([&] { on_hsbVol_change(member); }); });
 }
 
-bool MainWindow::on_close_request() {
+bool MainWindow::on_close_request(CloseBy by) {
+  bool close_now = false;
+  if (by == CloseBy::session) for_session_ = true;
+  run([&] { close_now = close_request(); });
+  return close_now;
+}
+
+bool MainWindow::close_request() {
   closing_ = true;
   if (running_) {
     close_pending_ = true;
@@ -176,8 +186,19 @@ bool MainWindow::on_close_request() {
 }
 
 void MainWindow::on_session_end() {
-  closing_ = true;
-  on_unload();
+  for_session_ = true;
+  run([&] {
+    closing_ = true;
+    on_unload();
+  });
+}
+
+void MainWindow::run(const std::function<void()>& work) {
+  if (for_session_) {
+    run_guarded(work, nullptr);
+    return;
+  }
+  run_guarded(work, [this](std::string_view report) { view_.show_fatal_report(report); });
 }
 
 }  // namespace dalvenix::panel

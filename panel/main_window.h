@@ -3,11 +3,13 @@
 // updates the window through PanelView.
 //
 // A handler that meets a library failure stops at once, with nothing more
-// written, and lets the LibraryError through; front-ends run handlers through
-// run_guarded (panel/fatal_error.h), which reports it and ends the program.
+// written, and lets the LibraryError through. The events as the front-ends
+// deliver them run the handlers through run_guarded (panel/fatal_error.h),
+// which reports the failure and ends the program.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "device/io_library.h"
@@ -18,6 +20,16 @@
 namespace dalvenix::panel {
 
 inline constexpr std::string_view kNotConnectedMessage = "USB未接続";
+
+// Who asks the window to close.
+enum class CloseBy : std::uint8_t {
+  // The window's close button, its system menu, the window manager, the
+  // program itself.
+  window,
+  // A signal (a logout, a closed terminal, Ctrl+C) or the end of the
+  // session: nobody may be there to answer a box.
+  session,
+};
 
 class MainWindow {
  public:
@@ -44,6 +56,13 @@ class MainWindow {
   // Handlers run one at a time, each to its end. A handler's message box runs
   // the window's events while it is up; those events must not start another
   // handler or take the window away under the one that is running.
+  //
+  // Each of these runs guarded: a failure is written to the error stream,
+  // shown with the view's show_fatal_report and ends the program with
+  // kFatalExitStatus. Once the window is closing for the session, a failure
+  // is written to the error stream only: no box waits for an answer that
+  // will not come. While a fatal report is up, they do nothing (and
+  // on_close_request returns false).
 
   // Whether a control's event is handled now: not while a handler runs, and
   // not once the window is closing. A front-end leaves a control as it was
@@ -55,26 +74,30 @@ class MainWindow {
   void on_click(ControlId control);
   // A change of the value of hsbVol(member), handled as on_click is.
   void on_bar_change(std::int16_t member);
-  // Someone asks the window to close: its close button, the system menu, a
-  // signal or the window system. When the window may go now, releases the
-  // library and returns true. While a handler runs, returns false and
-  // remembers the request: once the handler has returned, the view's
-  // close_window() asks again, and the window goes then.
-  [[nodiscard]] bool on_close_request();
+  // Someone asks the window to close. When the window may go now, releases
+  // the library and returns true. While a handler runs, returns false and
+  // remembers the request, and who made it: once the handler has returned,
+  // the view's close_window() asks again, and the window goes then.
+  [[nodiscard]] bool on_close_request(CloseBy by = CloseBy::window);
   // The session is ending and the program with it, without a close: releases
   // the library (once) and handles no further event.
   void on_session_end();
+  // A front-end's own work for an event (such as a new layout), guarded as
+  // the handlers are.
+  void run(const std::function<void()>& work);
 
  private:
   void select_device(std::int16_t device);
   // Runs a handler through the gate described above.
   template <class Handler>
   void handle_event(const Handler& handler);
+  bool close_request();
 
   PanelView& view_;
   device::IoLibrary& library_;
   bool running_ = false;        // a handler is running (its message box may be up)
   bool closing_ = false;        // a close was asked for, or the session is ending
+  bool for_session_ = false;    // ... by a signal or the end of the session
   bool close_pending_ = false;  // asked for while a handler ran; not carried out yet
   bool unloaded_ = false;       // dvn_free has been called
 };

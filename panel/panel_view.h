@@ -22,6 +22,11 @@ class PanelView {
   // A message box with a single OK button and no icon, bearing the
   // application's title; returns once the user has dismissed it.
   virtual void show_message(std::string_view text) = 0;
+  // The report of a failure that ends the program: first disables the
+  // window, so that nothing in it goes on acting, then shows the report in
+  // an error box with a single OK button, bearing the application's title;
+  // returns once the user has dismissed it.
+  virtual void show_fatal_report(std::string_view report) = 0;
   // Closes the window once the event being handled now is over, by asking
   // it to close again (MainWindow::on_close_request), never from inside it.
   virtual void close_window() = 0;

@@ -24,4 +24,15 @@ constexpr PixelRect to_pixels(const TwipsRect& twips, int dpi) {
           twips_to_pixels(twips.width, dpi), twips_to_pixels(twips.height, dpi)};
 }
 
+struct PixelSize {
+  int width;
+  int height;
+  friend constexpr bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+// The size of the window's client area.
+constexpr PixelSize client_size(int dpi) {
+  return {twips_to_pixels(kClientWidthTwips, dpi), twips_to_pixels(kClientHeightTwips, dpi)};
+}
+
 }  // namespace dalvenix::panel

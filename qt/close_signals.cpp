@@ -35,10 +35,6 @@ std::array<int, 2> make_pipe() {
 
 }  // namespace
 
-CloseOnSignals::Descriptor::~Descriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 CloseOnSignals::CloseOnSignals(std::function<void()> close)
     : CloseOnSignals(std::move(close), make_pipe()) {}
 
@@ -55,23 +51,31 @@ CloseOnSignals::CloseOnSignals(std::function<void()> close, std::array<int, 2> p
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     const std::string name = "sigaction (signal " + std::to_string(kSignals[i]) + ")";
     if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) {
-      restore();
+      stop_catching(previous_);
       fail(name);
     }
     if (previous_[i].sa_handler == SIG_IGN) continue;  // started ignoring it, e.g. by nohup
     if (sigaction(kSignals[i], &action, nullptr) != 0) {
-      restore();
+      stop_catching(previous_);
       fail(name);
     }
     installed_[i] = true;
   }
 }
 
-CloseOnSignals::~CloseOnSignals() { restore(); }
+CloseOnSignals::~CloseOnSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  std::array<struct sigaction, kSignals.size()> ignored{};
+  ignored.fill(ignore);
+  stop_catching(ignored);
+}
 
-void CloseOnSignals::restore() noexcept {
+void CloseOnSignals::stop_catching(
+    const std::array<struct sigaction, kSignals.size()>& handling) noexcept {
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    if (installed_[i]) sigaction(kSignals[i], &handling[i], nullptr);
     installed_[i] = false;
   }
   signal_pipe = -1;

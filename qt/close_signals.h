@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "device/unique_fd.h"
+
 namespace dalvenix::qt {
 
 class CloseOnSignals {
@@ -20,7 +22,10 @@ class CloseOnSignals {
   // Throws std::system_error when the pipe or a handler cannot be set up.
   // One at a time per process.
   explicit CloseOnSignals(std::function<void()> close);
-  // Puts the signals' previous handling back.
+  // The signals it caught are ignored from then on, for as long as the
+  // process lives: the window has closed and the program is ending, and a
+  // second signal must not kill it on its way out (a logout sends SIGTERM
+  // and then SIGHUP).
   ~CloseOnSignals();
   CloseOnSignals(const CloseOnSignals&) = delete;
   CloseOnSignals& operator=(const CloseOnSignals&) = delete;
@@ -30,28 +35,14 @@ class CloseOnSignals {
   static constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
 
  private:
-  // A file descriptor, closed with its owner.
-  class Descriptor {
-   public:
-    explicit Descriptor(int fd = -1) noexcept : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    [[nodiscard]] int get() const noexcept { return fd_; }
-
-   private:
-    int fd_;
-  };
-
   CloseOnSignals(std::function<void()> close, std::array<int, 2> pipe_ends);
-  void restore() noexcept;
+  // Puts the handling of the signals it caught to `handling`.
+  void stop_catching(const std::array<struct sigaction, kSignals.size()>& handling) noexcept;
   void drain_and_close();
 
   std::function<void()> close_;
-  Descriptor read_end_;
-  Descriptor write_end_;
+  device::UniqueFd read_end_;
+  device::UniqueFd write_end_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::array<struct sigaction, kSignals.size()> previous_{};
   std::array<bool, kSignals.size()> installed_{};

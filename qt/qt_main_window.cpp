@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "panel/fatal_error.h"
 #include "qt/panel_message_box.h"
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
@@ -44,8 +43,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
   switch (entry.kind) {
     case ControlKind::Button: {
       auto* button = new QPushButton(to_qstring(entry.text), this);
-      connect(button, &QPushButton::clicked, this,
-              [this, id] { run([this, id] { handlers_.on_click(id); }); });
+      connect(button, &QPushButton::clicked, this, [this, id] { handlers_.on_click(id); });
       widget = button;
       break;
     }
@@ -62,7 +60,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
       bar->setFocusPolicy(Qt::StrongFocus);
       const std::int16_t member = id.member;
       connect(bar, &QScrollBar::valueChanged, this,
-              [this, member] { run([this, member] { handlers_.on_bar_change(member); }); });
+              [this, member] { handlers_.on_bar_change(member); });
       widget = bar;
       break;
     }
@@ -129,23 +127,19 @@ void QtMainWindow::close_window() {
   QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
-void QtMainWindow::run(const std::function<void()>& handler) {
-  panel::run_guarded(handler, [this](std::string_view report) {
-    // The program is ending: nothing in the window acts any more (a held
-    // scroll bar arrow stops repeating).
-    setEnabled(false);
-    show_fatal_report(*this, report);
-  });
+void QtMainWindow::show_fatal_report(std::string_view report) {
+  // The program is ending: nothing in the window acts any more (a held
+  // scroll bar arrow stops repeating).
+  setEnabled(false);
+  qt::show_fatal_report(*this, report);
+}
+
+void QtMainWindow::close_by_signal() {
+  if (handlers_.on_close_request(panel::CloseBy::session)) close();
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
-  bool close_now = false;
-  run([&] { close_now = handlers_.on_close_request(); });
-  if (close_now) {
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  event->setAccepted(handlers_.on_close_request());
 }
 
 bool QtMainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +30,13 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
   void set_text(panel::ControlId text_box, std::string_view text) override;
   [[nodiscard]] std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
+  void show_fatal_report(std::string_view report) override;
   void close_window() override;
+
+  // A signal asks the window to close (a logout, a closed terminal, Ctrl+C):
+  // as close() does, but a failure of the library then is written to the
+  // error stream only, with no box that nobody would answer.
+  void close_by_signal();
 
   // The widget built for a control of the table; also named by
   // panel::control_name, e.g. "btnInp(1)".
@@ -48,8 +53,6 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
  private:
   QWidget* make_control(const panel::ControlSpec& entry);
   void set_tab_order();
-  // Runs a handler; a failure is reported and ends the program.
-  void run(const std::function<void()>& handler);
   template <class Widget>
   Widget& control_as(panel::ControlId id) const;
 

@@ -16,8 +16,8 @@ inline QRect pixel_rect(const panel::TwipsRect& twips) {
 }
 
 inline QSize client_size() {
-  return {panel::twips_to_pixels(panel::kClientWidthTwips, panel::kStandardDpi),
-          panel::twips_to_pixels(panel::kClientHeightTwips, panel::kStandardDpi)};
+  const panel::PixelSize size = panel::client_size(panel::kStandardDpi);
+  return {size.width, size.height};
 }
 
 }  // namespace dalvenix::qt

@@ -33,9 +33,10 @@ if [[ ${1:-} != panel ]]; then
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest
     # the Windows program's icon, packed from the rendered PNGs
     icoutils
-    # their tests: the 64-bit build under Wine on a virtual X display, with the
+    # their tests: both builds under Wine on a virtual X display (the 32-bit
+    # one with Wine's 32-bit loader, from Debian's i386 architecture), with the
     # fonts Wine draws its controls and the Japanese texts in
-    wine64 fonts-wine
+    wine64 wine32:i386 fonts-wine
     # the X extensions Wine's display driver loads when they are there
     libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3
   )
@@ -55,6 +56,14 @@ if ((${#missing[@]} > 0)); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
+  # The 32-bit Wine comes from Debian's i386 architecture, which a new
+  # machine has not added yet; apt-get update below then fetches its lists.
+  for package in "${missing[@]}"; do
+    if [[ $package == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      echo "setup: adding the i386 architecture"
+      dpkg --add-architecture i386
+    fi
+  done
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up time and peak memory of the Linux panel against a minimal Qt window.
 
-Each program is started several times on its own Xvfb display with the
+Each program is started several times on an Xvfb display of its own (a free
+display number that Xvfb picks itself, as scripts/xvfb.sh does) with the
 stand-in library beside it. A run measures the time from the start until its
 window is mapped, and until the process is idle (no CPU time used for 200 ms
 after mapping); the program is then asked to close and /usr/bin/time -v gives
@@ -73,16 +74,25 @@ def one_run(display, program, title):
         return mapped, idle, peak_kib
 
 
-def measure(program, title):
-    display = ":" + str(90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+def start_xvfb():
+    """A private Xvfb, as scripts/xvfb.sh starts it: Xvfb picks a free display
+    number itself (-displayfd) and writes it once it accepts connections."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()  # empty when Xvfb ended without one
+    if not number:
+        xvfb.wait()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def measure(program, title):
+    xvfb, display = start_xvfb()
     try:
-        for _ in range(500):
-            if subprocess.run(["xdpyinfo", "-display", display],
-                              capture_output=True).returncode == 0:
-                break
-            time.sleep(0.01)
         one_run(display, program, title)  # warms the file cache; not counted
         runs = [one_run(display, program, title) for _ in range(RUNS)]
     finally:
@@ -92,7 +102,7 @@ def measure(program, title):
 
 
 def main():
-    for tool in ("Xvfb", "xdotool", "xdpyinfo", "pgrep"):
+    for tool in ("Xvfb", "xdotool", "pgrep"):
         if shutil.which(tool) is None:
             sys.exit(f"startup_benchmark: {tool} is missing (bash scripts/setup.sh installs it)")
     panel = measure(os.path.join(BIN, "dalvenix-test"), "DALVENIX TEST")

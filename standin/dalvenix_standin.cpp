@@ -10,9 +10,12 @@
 //                         with the result 2.
 //   DALVENIX_SIM_TRACE    a file that receives one line per call, such as
 //                         "dvn_out(1, 15, 0, 0) = 0", flushed at once; control
-//                         characters are written escaped ("\n", "\x1b"). When
-//                         it cannot be written, one line on stderr says so the
-//                         first time, and the calls go on untraced.
+//                         characters are written escaped ("\n", "\x1b"). It is
+//                         opened without waiting: a FIFO that nobody reads
+//                         cannot be written, like a file in a folder that does
+//                         not exist. When it cannot be written, one line on
+//                         stderr says so the first time, and the calls go on
+//                         untraced.
 //
 // Any thread may call any entry: one lock guards the simulation and the trace.
 #include <algorithm>
@@ -29,6 +32,12 @@
 #include <string_view>
 
 #include "device/entry_points.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+
+#include "device/unique_fd.h"
+#endif
 
 #if defined(_WIN32)
 // Exported under their decorated names through dalvenix.def.
@@ -129,19 +138,54 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+#if defined(_WIN32)
+
+// The trace file, opened for appending. Null when none is configured, and
+// when it cannot be opened, with `error` set then.
+File open_trace(int& error) {
+  const wchar_t* path = _wgetenv(L"DALVENIX_SIM_TRACE");
+  if (path == nullptr || *path == L'\0') return nullptr;
+  File file(_wfopen(path, L"ab"));
+  if (file == nullptr) error = errno;
+  return file;
+}
+
+#else
+
+File open_trace(int& error) {
+  const char* path = std::getenv("DALVENIX_SIM_TRACE");
+  if (path == nullptr || *path == '\0') return nullptr;
+  // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+  // holding the call, and the program with it, until one comes. O_NOCTTY: a
+  // terminal named as the trace does not become the program's own.
+  dalvenix::device::UniqueFd fd(
+      open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd) {
+    error = errno;
+    return nullptr;
+  }
+  // Once open, writes wait for a slow reader, so that no line is lost or cut.
+  const int flags = fcntl(fd.get(), F_GETFL);
+  File file;
+  if (flags >= 0 && fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    file.reset(fdopen(fd.get(), "ab"));
+  }
+  if (file == nullptr) {
+    error = errno;
+    return nullptr;
+  }
+  static_cast<void>(fd.release());  // the FILE owns it now
+  return file;
+}
+
+#endif
+
 // Appends one line to the trace file, if one is configured.
 void trace(Simulation& sim, std::string_view line) {
-#if defined(_WIN32)
-  const wchar_t* path = _wgetenv(L"DALVENIX_SIM_TRACE");
-  if (path == nullptr || *path == L'\0') return;
-  const File file(_wfopen(path, L"ab"));
-#else
-  const char* path = std::getenv("DALVENIX_SIM_TRACE");
-  if (path == nullptr || *path == '\0') return;
-  const File file(std::fopen(path, "ab"));
-#endif
+  int error = 0;
+  const File file = open_trace(error);
   if (file == nullptr) {
-    report_trace_failure(sim, errno);
+    if (error != 0) report_trace_failure(sim, error);
     return;
   }
   const std::string text = escaped(line) + "\n";

@@ -2,6 +2,7 @@
 // what it says when nothing could be loaded.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "device/dalvenix_library.h"
 #include "device/library_error.h"
+#include "device/library_file.h"
 #include "device/library_image.h"
 #include "device/library_search.h"
 #include "device/shared_library.h"
@@ -25,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // --- headers written by hand -------------------------------------------------
 
@@ -62,6 +65,38 @@ Bytes pe_header(std::uint16_t machine) {
   return bytes;
 }
 
+// An ELF header of this machine with one program header at 64, a loadable
+// segment of `segment_size` bytes from the file's start, in a file of
+// `file_size` bytes.
+Bytes elf_with_segment(std::uint64_t segment_size, std::size_t file_size) {
+  Bytes bytes = elf_header(62, 2);
+  const auto put = [&](std::size_t at, std::uint64_t value, std::size_t width) {
+    if (bytes.size() < at + width) bytes.resize(at + width, 0);
+    for (std::size_t i = 0; i < width; ++i) {
+      bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+  };
+  put(32, 64, 8);                 // e_phoff
+  put(54, 56, 2);                 // e_phentsize
+  put(56, 1, 2);                  // e_phnum
+  put(64, 1, 4);                  // p_type: PT_LOAD
+  put(64 + 32, segment_size, 8);  // p_filesz, from p_offset 0
+  bytes.resize(file_size, 0);
+  return bytes;
+}
+
+// A 64-bit PE header with one section of 0x1000 bytes at 0x200, in a file of
+// `file_size` bytes.
+Bytes pe_with_section(std::size_t file_size) {
+  Bytes bytes = pe_header(0x8664);
+  bytes[0x46] = 1;  // NumberOfSections; SizeOfOptionalHeader stays 0
+  bytes.resize(0x58 + 40, 0);
+  bytes[0x58 + 16 + 1] = 0x10;  // SizeOfRawData 0x1000
+  bytes[0x58 + 20 + 1] = 0x02;  // PointerToRawData 0x200
+  bytes.resize(file_size, 0);
+  return bytes;
+}
+
 Bytes text(const std::string& content) { return {content.begin(), content.end()}; }
 
 void write_file(const fs::path& file, const Bytes& bytes) {
@@ -73,20 +108,25 @@ void write_file(const fs::path& file, const Bytes& bytes) {
 
 // What sits where the library is looked for.
 struct Content {
-  enum class Kind : std::uint8_t { nothing, folder, file };
+  enum class Kind : std::uint8_t { nothing, folder, file, fifo, link };
   Kind kind = Kind::nothing;
   Bytes bytes;
+  fs::path target;  // for a link
 };
 
 Content nothing() { return {}; }
-Content folder() { return {Content::Kind::folder, {}}; }
-Content file(Bytes bytes) { return {Content::Kind::file, std::move(bytes)}; }
+Content folder() { return {Content::Kind::folder, {}, {}}; }
+Content file(Bytes bytes) { return {Content::Kind::file, std::move(bytes), {}}; }
+Content fifo() { return {Content::Kind::fifo, {}, {}}; }
+Content link_to(fs::path target) { return {Content::Kind::link, {}, std::move(target)}; }
 
 void put(const fs::path& place, const Content& content) {
   switch (content.kind) {
     case Content::Kind::nothing: break;
     case Content::Kind::folder: fs::create_directory(place); break;
     case Content::Kind::file: write_file(place, content.bytes); break;
+    case Content::Kind::fifo: ASSERT_EQ(mkfifo(place.c_str(), 0600), 0) << place; break;
+    case Content::Kind::link: fs::create_symlink(content.target, place); break;
   }
 }
 
@@ -141,7 +181,7 @@ TEST_P(LibraryImage, IsPassedOverWithAReasonOrLoaded) {
   const ImageCase& c = GetParam();
   const ScratchFolder scratch;
   const fs::path place = scratch.path() / c.file_name;
-  put(place, c.content);
+  ASSERT_NO_FATAL_FAILURE(put(place, c.content));
   EXPECT_EQ(reason_not_to_load(place, c.program.format, c.program), c.reason);
 }
 
@@ -197,8 +237,76 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[0x3D] = 0x7F;  // e_lfanew far beyond the file
                     return bytes;
                   }()),
-                  "dalvenix.dll", kWindowsX64, "is not a Windows library"}),
+                  "dalvenix.dll", kWindowsX64, "is not a Windows library"},
+        // Only regular files are read; none of these is opened.
+        ImageCase{"a_pipe", fifo(), "libdalvenix.so", kLinuxX8664, "is a pipe, not a library"},
+        ImageCase{"a_link_to_a_device", link_to("/dev/null"), "libdalvenix.so", kLinuxX8664,
+                  "is a device, not a library"},
+        ImageCase{"a_link_to_a_folder", link_to("/"), "libdalvenix.so", kLinuxX8664,
+                  "is a folder, not a library"},
+        // Headers that describe more than the file holds: an interrupted copy.
+        ImageCase{"an_elf_whole", file(elf_with_segment(8192, 8192)), "libdalvenix.so", kLinuxX8664,
+                  std::nullopt},
+        ImageCase{"an_elf_cut_short_at_4096_bytes", file(elf_with_segment(8192, 4096)),
+                  "libdalvenix.so", kLinuxX8664,
+                  "is cut short: it has 4,096 of the 8,192 bytes its headers describe"},
+        ImageCase{"an_elf_cut_short_at_half", file(elf_with_segment(1 << 20, 1 << 19)),
+                  "libdalvenix.so", kLinuxX8664,
+                  "is cut short: it has 524,288 of the 1,048,576 bytes its headers describe"},
+        ImageCase{"an_elf_cut_short_in_its_program_headers", file(elf_with_segment(8192, 100)),
+                  "libdalvenix.so", kLinuxX8664,
+                  "is cut short: it has 100 of the 120 bytes its headers describe"},
+        ImageCase{"an_elf_cut_short_in_its_header", file(elf_with_segment(8192, 40)),
+                  "libdalvenix.so", kLinuxX8664,
+                  "is cut short: it has 40 of the 64 bytes its headers describe"},
+        ImageCase{"a_dll_whole", file(pe_with_section(0x1200)), "dalvenix.dll", kWindowsX64,
+                  std::nullopt},
+        ImageCase{"a_dll_cut_short", file(pe_with_section(0x400)), "dalvenix.dll", kWindowsX64,
+                  "is cut short: it has 1,024 of the 4,608 bytes its headers describe"},
+        ImageCase{"a_dll_cut_short_in_its_section_table", file(pe_with_section(0x60)),
+                  "dalvenix.dll", kWindowsX64,
+                  "is cut short: it has 96 of the 128 bytes its headers describe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The stand-in library, built beside the tests.
+fs::path standin_file() { return fs::path(*program_folder()) / "libdalvenix.so"; }
+
+std::string with_commas(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Why the stand-in's first `kept` bytes, alone in a file, are not loaded.
+std::optional<std::string> reason_for_standin_start(std::size_t kept) {
+  const ScratchFolder scratch;
+  const fs::path place = scratch.path() / "libdalvenix.so";
+  std::ifstream in(standin_file(), std::ios::binary);
+  Bytes bytes(kept);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(kept));
+  write_file(place, bytes);
+  return reason_not_to_load(place, ImageFormat::elf, this_program_machine());
+}
+
+TEST(LibraryImage, TheStandInCutShortAt4096BytesOrAtHalfIsPassedOver) {
+  // As an interrupted copy leaves it: its first 4,096 bytes, then half of
+  // what its headers describe.
+  const std::string start = "is cut short: it has 4,096 of the ";
+  const std::optional<std::string> at_4096 = reason_for_standin_start(4096);
+  ASSERT_TRUE(at_4096.has_value());
+  ASSERT_THAT(*at_4096, StartsWith(start));
+  std::string count = at_4096->substr(start.size());
+  count.erase(count.find(' '));
+  std::erase(count, ',');
+  const std::uint64_t described = std::stoull(count);
+  EXPECT_GT(described, 4096U);
+  EXPECT_LE(described, fs::file_size(standin_file()));
+
+  const std::uint64_t half = described / 2;
+  EXPECT_EQ(reason_for_standin_start(half), "is cut short: it has " + with_commas(half) +
+                                                " of the " + with_commas(described) +
+                                                " bytes its headers describe");
+}
 
 TEST(LibraryImage, ThisProgramsOwnFileIsForThisProgramsMachine) {
   ASSERT_TRUE(this_program_machine().has_value());
@@ -257,10 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{R"(C:\Tools)", std::nullopt}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- loading a file given with its folder ------------------------------------
-
-// The stand-in library, built beside the tests.
-fs::path standin_file() { return fs::path(*program_folder()) / "libdalvenix.so"; }
+// --- loading a file beside the program ----------------------------------------
 
 Bytes file_bytes(const fs::path& source, std::size_t limit = SIZE_MAX) {
   std::ifstream in(source, std::ios::binary);
@@ -270,64 +375,11 @@ Bytes file_bytes(const fs::path& source, std::size_t limit = SIZE_MAX) {
   return bytes;
 }
 
-struct PathCase {
-  const char* name;
-  std::function<Content()> content;
-  std::optional<std::string> outcome;  // nothing: it loads; else a part of the one outcome
-};
-
-std::ostream& operator<<(std::ostream& out, const PathCase& c) { return out << c.name; }
-
-class LoadByPath : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(LoadByPath, LoadsOrNamesThePathAndWhatIsThere) {
-  const PathCase& c = GetParam();
-  const ScratchFolder scratch;
-  const fs::path place = scratch.path() / "libdalvenix.so";
-  put(place, c.content());
-  DalvenixLibrary library(open_library_file(place.string()));
-  if (!c.outcome) {
-    EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 2);
-    return;
-  }
-  try {
-    library.dvn_find(0, 0, 0, 0);
-    FAIL() << "no error";
-  } catch (const LibraryLoadError& error) {
-    EXPECT_EQ(error.file(), place.string());
-    ASSERT_EQ(error.attempts().size(), 1U) << error.what();
-    EXPECT_EQ(error.attempts()[0].place, place.string());
-    EXPECT_THAT(error.attempts()[0].outcome, HasSubstr(*c.outcome));
-    EXPECT_THAT(error.what(), HasSubstr("cannot load " + place.string()));
-    EXPECT_THAT(error.what(), HasSubstr(place.string() + " " + error.attempts()[0].outcome));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    WhatSitsThere, LoadByPath,
-    ::testing::Values(
-        PathCase{"the_standin", [] { return file(file_bytes(standin_file())); }, std::nullopt},
-        PathCase{"nothing", nothing, "is not there"},
-        PathCase{"a_folder", folder, "is a folder, not a library"},
-        PathCase{"an_empty_file", [] { return file({}); }, "is an empty file"},
-        PathCase{"a_text_file", [] { return file(text("INPUT(libc.so)\n")); },
-                 "is not a Linux library"},
-        PathCase{"an_aarch64_elf", [] { return file(elf_header(kElfAarch64, 2)); },
-                 "is a 64-bit ARM library; this program is 64-bit x86 and needs the 64-bit x86 "
-                 "libdalvenix.so"},
-        // A library of this machine that the system cannot load is the one
-        // meant: its loader's reason is given.
-        PathCase{"a_truncated_library", [] { return file(file_bytes(standin_file(), 200)); },
-                 "cannot be loaded: "}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// --- the program's own folder ------------------------------------------------
-
 // A file of its own beside the test program, removed with this.
 class BesideTheProgram {
  public:
-  BesideTheProgram(const std::string& name, const Bytes& bytes)
-      : path_(fs::path(*program_folder()) / name) {
+  explicit BesideTheProgram(const std::string& name) : path_(fs::path(*program_folder()) / name) {}
+  BesideTheProgram(const std::string& name, const Bytes& bytes) : BesideTheProgram(name) {
     write_file(path_, bytes);
   }
   ~BesideTheProgram() {
@@ -342,6 +394,64 @@ class BesideTheProgram {
   fs::path path_;
 };
 
+struct PathCase {
+  const char* name;
+  std::function<Content()> content;
+  std::optional<std::string> outcome;  // nothing: it loads; else a part of the first outcome
+  bool ends_search = false;            // no other place is tried after it
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c) { return out << c.name; }
+
+class LoadBesideTheProgram : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LoadBesideTheProgram, LoadsOrNamesThePathAndWhatIsThere) {
+  const PathCase& c = GetParam();
+  const std::string name = std::string("libdalvenix_") + c.name + ".so";
+  const BesideTheProgram placed(name);
+  ASSERT_NO_FATAL_FAILURE(put(placed.path(), c.content()));
+  DalvenixLibrary library(open_library_file(name));
+  if (!c.outcome) {
+    EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 2);
+    return;
+  }
+  const std::string place = placed.path().string();
+  try {
+    library.dvn_find(0, 0, 0, 0);
+    FAIL() << "no error";
+  } catch (const LibraryLoadError& error) {
+    EXPECT_EQ(error.file(), name);
+    ASSERT_EQ(error.attempts().size(), c.ends_search ? 1U : 2U) << error.what();
+    EXPECT_EQ(error.attempts()[0].place, place);
+    EXPECT_THAT(error.attempts()[0].outcome, HasSubstr(*c.outcome));
+    EXPECT_THAT(error.what(), HasSubstr("cannot load " + name));
+    EXPECT_THAT(error.what(), HasSubstr(place + " " + error.attempts()[0].outcome));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatSitsThere, LoadBesideTheProgram,
+    ::testing::Values(
+        PathCase{"the_standin", [] { return file(file_bytes(standin_file())); }, std::nullopt},
+        PathCase{"nothing", nothing, "is not there"},
+        PathCase{"a_folder", folder, "is a folder, not a library"},
+        PathCase{"an_empty_file", [] { return file({}); }, "is an empty file"},
+        PathCase{"a_text_file", [] { return file(text("INPUT(libc.so)\n")); },
+                 "is not a Linux library"},
+        PathCase{"an_aarch64_elf", [] { return file(elf_header(kElfAarch64, 2)); },
+                 "is a 64-bit ARM library; this program is 64-bit x86 and needs the 64-bit x86 "
+                 "libdalvenix_an_aarch64_elf.so"},
+        // Passed over before the system's loader sees it; the search goes on.
+        PathCase{"a_truncated_library", [] { return file(file_bytes(standin_file(), 200)); },
+                 "is cut short: it has 200 of the "},
+        // A library of this machine that the system cannot load is the one
+        // meant: its loader's reason is given.
+        PathCase{"a_damaged_library", [] { return file(elf_header(kElfX8664, 2)); },
+                 "cannot be loaded: ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the program's own folder ------------------------------------------------
+
 TEST(ProgramFolder, IsWhereTheProgramIs) {
   ASSERT_TRUE(program_folder().has_value());
   EXPECT_TRUE(fs::equivalent(*program_folder(), fs::read_symlink("/proc/self/exe").parent_path()));
@@ -351,12 +461,12 @@ TEST(ProgramFolder, WithoutProcComesFromTheProgramsOwnCode) {
   // The loader knows the program by the name it was started with: a full
   // path gives the folder, a relative one is not used.
   const fs::path started_as(program_invocation_name);
-  const auto folder = program_folder("/no/such/proc/self/exe");
+  const auto program = program_file("/no/such/proc/self/exe");
   if (started_as.is_absolute()) {
-    ASSERT_TRUE(folder.has_value());
-    EXPECT_TRUE(fs::equivalent(*folder, fs::read_symlink("/proc/self/exe").parent_path()));
+    ASSERT_TRUE(program.has_value());
+    EXPECT_TRUE(fs::equivalent(*program, fs::read_symlink("/proc/self/exe")));
   } else {
-    EXPECT_EQ(folder, std::nullopt) << "a folder from a relative name: " << started_as;
+    EXPECT_EQ(program, std::nullopt) << "a file from a relative name: " << started_as;
   }
 }
 

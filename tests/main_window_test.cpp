@@ -19,10 +19,12 @@
 namespace dalvenix::panel {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::EventLog;
 using testing::FakeView;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::RecordingLibrary;
@@ -466,6 +468,150 @@ TEST(RunGuardedDeathTest, AnyOtherFailureEndsTheProgramToo) {
   EXPECT_EXIT(run_guarded([] { throw 42; }, nullptr), ::testing::ExitedWithCode(kFatalExitStatus),
               "unknown error");
 }
+
+// --- the report box --------------------------------------------------------
+
+// "line 1\nline 2\n...": `count` numbered lines.
+std::string numbered_lines(std::size_t count) {
+  std::string text;
+  for (std::size_t line = 1; line <= count; ++line) {
+    if (line > 1) text += '\n';
+    text += "line " + std::to_string(line);
+  }
+  return text;
+}
+
+struct BoxCase {
+  const char* name;
+  std::string report;
+  std::string shown;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportForBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(ReportForBox, KeepsTheFirstLinesAndCountsTheRest) {
+  EXPECT_EQ(report_for_box(GetParam().report), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ReportForBox,
+    ::testing::Values(BoxCase{"one line", "line 1", "line 1"}, BoxCase{"empty", "", ""},
+                      BoxCase{"as many lines as fit", numbered_lines(kReportBoxLines),
+                              numbered_lines(kReportBoxLines)},
+                      BoxCase{"as many lines as fit and a line end",
+                              numbered_lines(kReportBoxLines) + "\n",
+                              numbered_lines(kReportBoxLines) + "\n"},
+                      BoxCase{"one line more", numbered_lines(kReportBoxLines + 1),
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
+                      BoxCase{"one line more and a line end",
+                              numbered_lines(kReportBoxLines + 1) + "\n",
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 2 more"},
+                      BoxCase{"empty lines count too", std::string(kReportBoxLines + 4, '\n'),
+                              std::string(kReportBoxLines - 1, '\n') + "… and 5 more"},
+                      BoxCase{"65 places", numbered_lines(68),
+                              numbered_lines(kReportBoxLines - 1) + "\n… and 57 more"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name) {
+        if (c == ' ') c = '_';
+      }
+      return name;
+    });
+
+TEST(RunGuardedDeathTest, ALongSearchIsCutInTheBoxAndWholeOnTheErrorStream) {
+  // A search through 65 folders, as a long PATH gives on Windows.
+  std::vector<device::LoadAttempt> attempts;
+  for (int folder = 1; folder <= 65; ++folder) {
+    attempts.push_back({"C:\\Folder" + std::to_string(folder) + "\\dalvenix.dll", "is not there"});
+  }
+  const auto failing = [&] { throw device::LibraryLoadError("dalvenix.dll", attempts); };
+  const auto reporter = [](std::string_view report) {
+    fprintf(stderr, "box: [%.*s]\n", static_cast<int>(report.size()), report.data());
+  };
+  // The box: the heading, the first eight places and how many more there are.
+  // The error stream, before it: every place.
+  EXPECT_EXIT(run_guarded(failing, reporter), ::testing::ExitedWithCode(kFatalExitStatus),
+              AllOf(HasSubstr("C:\\Folder65\\dalvenix.dll is not there\nbox: [DALVENIX cannot "
+                              "reach the device library and must close.\n\ncannot load "
+                              "dalvenix.dll; tried in this order:\n- C:\\Folder1\\dalvenix.dll"),
+                    HasSubstr("- C:\\Folder7\\dalvenix.dll is not there\n"
+                              "- C:\\Folder8\\dalvenix.dll is not there\n… and 57 more]"),
+                    HasSubstr("- C:\\Folder64\\dalvenix.dll is not there\n")));
+}
+
+// --- failures in the events as the front-ends deliver them -----------------
+
+struct FailingEvent {
+  const char* name;
+  device::Entry missing;
+  void (*deliver)(MainWindow& window, FakeView& view, RecordingLibrary& library);
+  bool box_shown;
+};
+
+void PrintTo(const FailingEvent& e, std::ostream* os) { *os << e.name; }
+
+class FailingEventDeathTest : public Handlers,
+                              public ::testing::WithParamInterface<FailingEvent> {};
+
+TEST_P(FailingEventDeathTest, EndsTheProgramWithABoxUnlessTheSessionIsGoing) {
+  const FailingEvent& event = GetParam();
+  library.missing_entry = event.missing;
+  view.on_fatal_report = [](std::string_view) { fprintf(stderr, "box shown\n"); };
+  const auto ended = [&] {
+    event.deliver(window, view, library);
+    fprintf(stderr, "went on\n");
+  };
+  using Text = ::testing::Matcher<const std::string&>;
+  const Text box =
+      event.box_shown ? Text(HasSubstr("box shown")) : Text(Not(HasSubstr("box shown")));
+  EXPECT_EXIT(ended(), ::testing::ExitedWithCode(kFatalExitStatus),
+              AllOf(HasSubstr("cannot reach the device library and must close"),
+                    HasSubstr("has no entry"), box, Not(HasSubstr("went on"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, FailingEventDeathTest,
+    ::testing::Values(
+        FailingEvent{"a_click", device::Entry::dvn_inp,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) {
+                       w.on_click({Group::btnInp, 0});
+                     },
+                     true},
+        FailingEvent{"a_bar_change", device::Entry::dvn_out,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) { w.on_bar_change(1); }, true},
+        FailingEvent{"the_front_ends_own_work", device::Entry::dvn_find,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) {
+                       w.run([] { throw device::EntryMissingError("x", "y", "z"); });
+                     },
+                     true},
+        FailingEvent{"a_close_by_the_window", device::Entry::dvn_free,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) {
+                       (void)w.on_close_request(CloseBy::window);
+                     },
+                     true},
+        FailingEvent{"a_close_by_a_signal", device::Entry::dvn_free,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) {
+                       (void)w.on_close_request(CloseBy::session);
+                     },
+                     false},
+        FailingEvent{"the_end_of_the_session", device::Entry::dvn_free,
+                     [](MainWindow& w, FakeView&, RecordingLibrary&) { w.on_session_end(); },
+                     false},
+        // The signal's close waits for the box; the window asks again once
+        // the handler has returned, and the close is still the session's.
+        FailingEvent{"a_close_by_a_signal_while_a_message_is_up", device::Entry::dvn_free,
+                     [](MainWindow& w, FakeView& view, RecordingLibrary& library) {
+                       library.find_result = 1;  // "USB未接続"
+                       view.while_message = [&w] {
+                         if (w.on_close_request(CloseBy::session)) fprintf(stderr, "went on\n");
+                       };
+                       w.on_click({Group::btnFind, 0});
+                       (void)w.on_close_request();
+                     },
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dalvenix::panel

@@ -1,6 +1,8 @@
 // The stand-in library's own behaviour, reached through the real binding.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "device/dalvenix_library.h"
+#include "device/unique_fd.h"
 #include "trace_file.h"
 
 namespace dalvenix::device {
@@ -191,6 +194,34 @@ TEST_P(StandInUnwritableTrace, SaysSoOnceAndGoesOn) {
   setenv("DALVENIX_SIM_TRACE", trace_path.c_str(), 1);
   EXPECT_EQ(library.dvn_out(1, 5, 0, 0), 0);
   EXPECT_THAT(trace(), ElementsAre("dvn_out(1, 5, 0, 0) = 0"));
+  if (std::filesystem::is_fifo(unwritable)) std::filesystem::remove(unwritable);
+}
+
+// A FIFO with no reader fails at once rather than holding the call until one
+// comes; this one has no reader.
+std::filesystem::path fifo_in_temp() {
+  std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / ("dalvenix-fifo-" + std::to_string(getpid()));
+  std::filesystem::remove(fifo);
+  if (mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << fifo;
+  return fifo;
+}
+
+TEST_F(StandIn, AFifoWithAReaderGetsEveryLine) {
+  const std::filesystem::path fifo = fifo_in_temp();
+  const device::UniqueFd reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader) << "cannot open " << fifo;
+  setenv("DALVENIX_SIM_TRACE", fifo.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(library.dvn_find(0, 0, 0, 0), 0);
+  EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  std::string lines(256, '\0');
+  const ssize_t got = ::read(reader.get(), lines.data(), lines.size());
+  lines.resize(got > 0 ? static_cast<std::size_t>(got) : 0U);
+  EXPECT_EQ(lines, "dvn_find(0, 0, 0, 0) = 0\ndvn_getdevs(0, 0, 0, 0) = 2\n");
+  setenv("DALVENIX_SIM_TRACE", trace_path.c_str(), 1);
+  std::filesystem::remove(fifo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                          return std::filesystem::temp_directory_path() /
                                 ("dalvenix-missing-" + std::to_string(getpid())) / "trace.txt";
                        }},
-        UnwritableCase{"AFullDevice", [] { return std::filesystem::path("/dev/full"); }}),
+        UnwritableCase{"AFullDevice", [] { return std::filesystem::path("/dev/full"); }},
+        UnwritableCase{"AFifoThatNobodyReads", fifo_in_temp}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,5 +41,23 @@ TEST(TwipsRectToPixels, ConvertsPositionAndSizeEachOnItsOwn) {
   EXPECT_EQ(to_pixels({3000, 2040, 375, 270}, 144), (PixelRect{300, 204, 38, 27}));
 }
 
+struct ClientCase {
+  int dpi;
+  PixelSize size;
+};
+
+void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.dpi << " dpi"; }
+
+class ClientSize : public ::testing::TestWithParam<ClientCase> {};
+
+TEST_P(ClientSize, IsTheTablesClientAreaAtTheDpi) {
+  EXPECT_EQ(client_size(GetParam().dpi), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, ClientSize,
+                         ::testing::Values(ClientCase{96, {351, 195}}, ClientCase{120, {439, 244}},
+                                           ClientCase{144, {527, 293}},
+                                           ClientCase{192, {702, 390}}));
+
 }  // namespace
 }  // namespace dalvenix::panel

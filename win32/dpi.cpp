@@ -1,21 +1,10 @@
 #include "win32/dpi.h"
 
+#include "device/system_functions.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {
 namespace {
-
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
-
-// A user32 function that older systems lack, or null.
-template <typename Function>
-Function user32_function(const char* name) {
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
-}
 
 UINT system_dpi() {
   const HDC screen = GetDC(nullptr);
@@ -27,7 +16,7 @@ UINT system_dpi() {
 }  // namespace
 
 UINT window_dpi(HWND window) {
-  static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");
+  const auto get_dpi_for_window = optional_function::GetDpiForWindow();
   if (get_dpi_for_window != nullptr) {
     const UINT dpi = get_dpi_for_window(window);
     if (dpi != 0) return dpi;
@@ -36,8 +25,7 @@ UINT window_dpi(HWND window) {
 }
 
 SIZE window_size_for_client(SIZE client, DWORD style, DWORD ex_style, UINT dpi) {
-  static const auto adjust_for_dpi =
-      user32_function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+  const auto adjust_for_dpi = optional_function::AdjustWindowRectExForDpi();
   RECT rect{0, 0, client.cx, client.cy};
   const BOOL adjusted = adjust_for_dpi != nullptr
                             ? adjust_for_dpi(&rect, style, FALSE, ex_style, dpi)
@@ -47,8 +35,7 @@ SIZE window_size_for_client(SIZE client, DWORD style, DWORD ex_style, UINT dpi) 
 }
 
 LOGFONTW system_message_font(UINT dpi) {
-  static const auto parameters_for_dpi =
-      user32_function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+  const auto parameters_for_dpi = optional_function::SystemParametersInfoForDpi();
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (parameters_for_dpi != nullptr &&

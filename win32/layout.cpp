@@ -10,8 +10,8 @@ RECT control_rect(const panel::TwipsRect& twips, UINT dpi) {
 }
 
 SIZE client_size(UINT dpi) {
-  return {panel::twips_to_pixels(panel::kClientWidthTwips, static_cast<int>(dpi)),
-          panel::twips_to_pixels(panel::kClientHeightTwips, static_cast<int>(dpi))};
+  const panel::PixelSize size = panel::client_size(static_cast<int>(dpi));
+  return {size.width, size.height};
 }
 
 }  // namespace dalvenix::win32

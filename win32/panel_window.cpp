@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "device/windows_text.h"
-#include "panel/fatal_error.h"
 #include "win32/dpi.h"
 #include "win32/layout.h"
 #include "win32/message_boxes.h"
@@ -223,7 +222,7 @@ void PanelWindow::on_command(int id, int code) {
   if (index < 0 || index >= static_cast<int>(kControls.size())) return;
   const panel::ControlSpec& entry = kControls[static_cast<std::size_t>(index)];
   if (entry.kind != ControlKind::Button || code != BN_CLICKED) return;
-  run([&] { handlers_.on_click(entry.id); });
+  handlers_.on_click(entry.id);
 }
 
 void PanelWindow::on_hscroll(HWND bar, int code, int thumb) {
@@ -236,11 +235,11 @@ void PanelWindow::on_hscroll(HWND bar, int code, int thumb) {
   // Not while a handler's message box is up: the bar stays where it was.
   if (!handlers_.accepts_events()) return;
   SetScrollPos(bar, SB_CTL, *target, TRUE);
-  run([&] { handlers_.on_bar_change(id->member); });
+  handlers_.on_bar_change(id->member);
 }
 
 void PanelWindow::on_dpi_changed(UINT dpi, const RECT& suggested) {
-  run([&] {
+  handlers_.run([&] {
     apply_layout(dpi);
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -260,14 +259,12 @@ void PanelWindow::on_set_focus() {
 void PanelWindow::on_close() {
   // Closing asks nothing and is never refused; while a handler's message box
   // is up, the window stays until the handler has returned (close_window()).
-  bool close_now = false;
-  run([&] { close_now = handlers_.on_close_request(); });
-  if (close_now) DestroyWindow(hwnd_);
+  if (handlers_.on_close_request()) DestroyWindow(hwnd_);
 }
 
 void PanelWindow::on_end_session(bool ending) {
   // Windows is ending the session without closing the window first.
-  if (ending) run([&] { handlers_.on_session_end(); });
+  if (ending) handlers_.on_session_end();
 }
 
 void PanelWindow::on_destroy() { PostQuitMessage(0); }
@@ -279,12 +276,10 @@ void PanelWindow::on_nc_destroy() {
   focus_ = nullptr;
 }
 
-void PanelWindow::run(const std::function<void()>& work) {
-  panel::run_guarded(work, [this](std::string_view report) {
-    // The program is ending: nothing in the window acts any more.
-    if (hwnd_ != nullptr) EnableWindow(hwnd_, FALSE);
-    show_fatal_report(hwnd_, report);
-  });
+void PanelWindow::show_fatal_report(std::string_view report) {
+  // The program is ending: nothing in the window acts any more.
+  if (hwnd_ != nullptr) EnableWindow(hwnd_, FALSE);
+  win32::show_fatal_report(hwnd_, report);
 }
 
 }  // namespace dalvenix::win32

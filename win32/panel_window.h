@@ -1,6 +1,6 @@
 // frmMain as a native window: the control table's controls as standard
 // BUTTON, EDIT, SCROLLBAR and STATIC children, laid out at the window's DPI,
-// with every event handed to the core's handlers through run_guarded.
+// with every event handed to the core's handlers, which run it guarded.
 //
 // The window procedure only dispatches: each message it handles has one small
 // on_xxx member. The object is attached to its window on WM_NCCREATE and
@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +49,7 @@ class PanelWindow final : public panel::PanelView {
   void set_text(panel::ControlId text_box, std::string_view text) override;
   std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
+  void show_fatal_report(std::string_view report) override;
   void close_window() override;
 
  private:
@@ -71,8 +71,6 @@ class PanelWindow final : public panel::PanelView {
   // Places and sizes every control and the window for the DPI, with fonts
   // made for it.
   void apply_layout(UINT dpi);
-  // Runs an event's work; a failure reports and ends the program.
-  void run(const std::function<void()>& work);
 
   HINSTANCE instance_;
   panel::MainWindow handlers_;

@@ -52,10 +52,18 @@ class FakeView final : public panel::PanelView {
     if (while_message) while_message();
   }
 
+  void show_fatal_report(std::string_view report) override {
+    log_.push_back("fatal report " + std::string(report));
+    if (on_fatal_report) on_fatal_report(report);
+  }
+
   void close_window() override { log_.push_back("close window"); }
 
   // Run inside show_message, as events that come in while the box is up.
   std::function<void()> while_message;
+  // Run inside show_fatal_report: the program ends after it, so a death test
+  // sees what it was shown only through what this writes.
+  std::function<void(std::string_view report)> on_fatal_report;
 
  private:
   using Key = std::pair<panel::Group, std::int16_t>;

@@ -97,7 +97,7 @@ class CloseTest : public QObject {
     // Whatever this test was started with: a signal ignored from the start
     // stays ignored.
     std::signal(signal_number, SIG_DFL);
-    const qt::CloseOnSignals close_on_signals([&window] { window.close(); });
+    const qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
     if (!box_up) {
       QVERIFY(std::raise(signal_number) == 0);
       QTRY_VERIFY(!window.isVisible());
@@ -116,6 +116,24 @@ class CloseTest : public QObject {
     QVERIFY2(stayed_open, "the window went while the box was up");
     QCOMPARE(panel_->trace.lines(),
              (QStringList{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
+  }
+
+  // A logout sends SIGTERM and then SIGHUP. Once the window has closed, the
+  // program is on its way out: what follows, also after the signals' owner
+  // has gone, must not kill it.
+  void signalsAfterTheCloseChangeNothing() {
+    auto& window = panel_->window();
+    for (const int number : qt::CloseOnSignals::kSignals) std::signal(number, SIG_DFL);
+    {
+      const qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
+      QVERIFY(std::raise(SIGTERM) == 0);
+      QTRY_VERIFY(!window.isVisible());
+      QVERIFY(std::raise(SIGHUP) == 0);
+    }
+    for (const int number : qt::CloseOnSignals::kSignals) QVERIFY(std::raise(number) == 0);
+    QTest::qWait(50);
+    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
+    for (const int number : qt::CloseOnSignals::kSignals) std::signal(number, SIG_DFL);
   }
 
  private:

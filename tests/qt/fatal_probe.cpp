@@ -5,23 +5,32 @@
 //
 // With "hold hsbVol(d)" it presses the bar's right arrow and keeps it held,
 // and leaves the report up for a second before dismissing it, as a user who
-// holds an arrow would.
+// holds an arrow would. With "signal" it closes the window as the program
+// does on SIGTERM. The library file "65-places" stands for a search that
+// tried 65 places, as a long PATH gives on Windows.
 //
-// Usage: fatal_probe LIBRARY-FILE CONTROL-NAME|close|"hold hsbVol(d)"
+// Usage: fatal_probe LIBRARY-NAME CONTROL-NAME|close|signal|"hold hsbVol(d)"
 // Exit status: that of the failure, or 3 when no report came.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "device/dalvenix_library.h"
+#include "device/entry_source.h"
+#include "device/library_error.h"
 #include "device/shared_library.h"
+#include "qt/close_signals.h"
 #include "qt/qt_main_window.h"
 
 namespace {
@@ -40,6 +49,22 @@ const char* icon_name(QMessageBox::Icon icon) {
 }
 
 constexpr std::string_view kHold = "hold ";
+constexpr std::string_view kLongSearch = "65-places";
+
+// Fails as a search through 65 folders does.
+std::unique_ptr<dalvenix::device::EntrySource> search_65_places() {
+  std::vector<dalvenix::device::LoadAttempt> attempts;
+  for (int folder = 1; folder <= 65; ++folder) {
+    attempts.push_back(
+        {"/opt/folder" + std::to_string(folder) + "/libdalvenix.so", "is not there"});
+  }
+  throw dalvenix::device::LibraryLoadError("libdalvenix.so", std::move(attempts));
+}
+
+dalvenix::device::EntrySourceOpener opener(const std::string& library) {
+  if (library == kLongSearch) return search_65_places;
+  return dalvenix::device::open_library_file(library);
+}
 
 // How long a report stays up before the click that dismisses it.
 int report_left_up_ms = 0;
@@ -55,11 +80,15 @@ void dismiss_report_when_shown() {
     QTimer::singleShot(std::exchange(report_left_up_ms, 0), dismiss_report_when_shown);
     return;
   }
+  const QSize room = box->screen()->availableGeometry().size();
+  const QSize size = box->frameGeometry().size();
   std::printf(
-      "title: %s\nicon: %s\nbuttons: %d\nmodal to the window: %s\ntext: %s\n",
+      "title: %s\nicon: %s\nbuttons: %d\nmodal to the window: %s\nfits the screen: %s\n"
+      "text: %s\n",
       qPrintable(box->windowTitle()), icon_name(box->icon()),
       static_cast<int>(box->buttons().size()),
       box->windowModality() == Qt::WindowModal && box->parentWidget() != nullptr ? "yes" : "no",
+      size.width() <= room.width() && size.height() <= room.height() ? "yes" : "no",
       box->text().toUtf8().constData());
   std::fflush(stdout);
   QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
@@ -70,7 +99,7 @@ void dismiss_report_when_shown() {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fatal_probe LIBRARY-FILE CONTROL-NAME|close\n");
+    std::fprintf(stderr, "usage: fatal_probe LIBRARY-NAME CONTROL-NAME|close|signal\n");
     return 2;
   }
   std::string action = argv[2];
@@ -79,8 +108,11 @@ int main(int argc, char* argv[]) {
     action.erase(0, kHold.size());
     report_left_up_ms = 1000;
   }
-  dalvenix::device::DalvenixLibrary library(dalvenix::device::open_library_file(argv[1]));
+  dalvenix::device::DalvenixLibrary library(opener(argv[1]));
   dalvenix::qt::QtMainWindow window(library);
+  // As the program sets it up.
+  std::signal(SIGTERM, SIG_DFL);
+  const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 2;
 
@@ -88,6 +120,10 @@ int main(int argc, char* argv[]) {
   QTimer::singleShot(0, [&] {
     if (action == "close") {
       window.close();
+      return;
+    }
+    if (action == "signal") {
+      std::raise(SIGTERM);
       return;
     }
     auto* control = window.findChild<QWidget*>(QString::fromStdString(action));

@@ -2,12 +2,39 @@
 // failed and the program ends with a non-zero status. Each case runs the
 // probe program, since the failure ends the process that meets it.
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace dalvenix::testing {
+namespace {
+
+// How a run of the probe ended, and what it wrote.
+struct ProbeRun {
+  bool finished = false;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  int code = -1;
+  QString out;
+  QString err;
+
+  [[nodiscard]] QByteArray described() const {
+    return QString("status %1\n%2\n%3").arg(code).arg(out, err).toUtf8();
+  }
+};
+
+ProbeRun run_probe(const QString& library, const QString& action) {
+  QProcess probe;
+  probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe", {library, action});
+  ProbeRun run;
+  run.finished = probe.waitForFinished(30000);
+  run.status = probe.exitStatus();
+  run.code = probe.exitCode();
+  run.out = QString::fromUtf8(probe.readAllStandardOutput());
+  run.err = QString::fromUtf8(probe.readAllStandardError());
+  return run;
+}
+
+}  // namespace
 
 class FatalReportTest : public QObject {
   Q_OBJECT
@@ -19,14 +46,16 @@ class FatalReportTest : public QObject {
     QTest::addColumn<QStringList>("named");  // what the report must say
 
     const QString bin = QCoreApplication::applicationDirPath();
-    // No library at all: a folder that does not exist.
-    const QString missing = QDir::tempPath() + "/dalvenix-no-such-folder/libdalvenix.so";
-    const QString partial = bin + "/libdalvenix_partial.so";
+    // No library at all: a name that is nowhere.
+    const QString missing = "libdalvenix_absent.so";
+    const QString missing_beside = bin + "/" + missing;
+    const QString partial = "libdalvenix_partial.so";
     QTest::newRow("no library, btnFind")
-        << missing << "btnFind(0)" << QStringList{"cannot load", missing};
+        << missing << "btnFind(0)" << QStringList{"cannot load " + missing, missing_beside};
     QTest::newRow("no library, btnInp")
-        << missing << "btnInp(1)" << QStringList{"cannot load", missing};
-    QTest::newRow("no library, close") << missing << "close" << QStringList{"cannot load", missing};
+        << missing << "btnInp(1)" << QStringList{"cannot load " + missing, missing_beside};
+    QTest::newRow("no library, close")
+        << missing << "close" << QStringList{"cannot load " + missing, missing_beside};
     QTest::newRow("no dvn_out entry, BtnOut")
         << partial << "BtnOut(0)" << QStringList{partial, "has no entry dvn_out"};
   }
@@ -34,14 +63,12 @@ class FatalReportTest : public QObject {
     QFETCH(QString, library);
     QFETCH(QString, action);
     QFETCH(QStringList, named);
-    QProcess probe;
-    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe", {library, action});
-    QVERIFY(probe.waitForFinished(30000));
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    const QString err = QString::fromUtf8(probe.readAllStandardError());
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(probe.exitCode() == 1,
-             qPrintable(QString("status %1\n%2\n%3").arg(probe.exitCode()).arg(out, err)));
+    const ProbeRun probe = run_probe(library, action);
+    const QString& out = probe.out;
+    const QString& err = probe.err;
+    QVERIFY(probe.finished);
+    QCOMPARE(probe.status, QProcess::NormalExit);
+    QVERIFY2(probe.code == 1, probe.described().constData());
     QVERIFY2(out.contains("title: DALVENIX\n"), qPrintable(out));
     QVERIFY2(out.contains("icon: critical\n"), qPrintable(out));
     QVERIFY2(out.contains("buttons: 1\n"), qPrintable(out));
@@ -56,28 +83,49 @@ class FatalReportTest : public QObject {
 
   void aHeldScrollBarArrowReportsOnceAndEnds() {
     // The bar repeats its step while the arrow is held; the first step fails.
-    QProcess probe;
-    const QString partial = QCoreApplication::applicationDirPath() + "/libdalvenix_partial.so";
-    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe",
-                {partial, "hold hsbVol(0)"});
-    QVERIFY(probe.waitForFinished(30000));
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    const QString err = QString::fromUtf8(probe.readAllStandardError());
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(probe.exitCode() == 1,
-             qPrintable(QString("status %1\n%2\n%3").arg(probe.exitCode()).arg(out, err)));
+    const ProbeRun probe = run_probe("libdalvenix_partial.so", "hold hsbVol(0)");
+    const QString& out = probe.out;
+    const QString& err = probe.err;
+    QVERIFY(probe.finished);
+    QCOMPARE(probe.status, QProcess::NormalExit);
+    QVERIFY2(probe.code == 1, probe.described().constData());
     QCOMPARE(out.count("title: DALVENIX\n"), 1);
     QVERIFY2(err.count("has no entry dvn_out") == 1, qPrintable(err));
   }
 
+  void aLongSearchIsCutToFitTheScreenAndWholeOnTheErrorStream() {
+    const ProbeRun probe = run_probe("65-places", "btnFind(0)");
+    const QString& out = probe.out;
+    const QString& err = probe.err;
+    QVERIFY(probe.finished);
+    QVERIFY2(probe.code == 1, probe.described().constData());
+    QVERIFY2(out.contains("fits the screen: yes\n"), qPrintable(out));
+    QVERIFY2(out.contains("/opt/folder8/libdalvenix.so is not there\n… and 57 more"),
+             qPrintable(out));
+    QVERIFY2(!out.contains("/opt/folder9/"), qPrintable(out));
+    QVERIFY2(err.contains("/opt/folder65/libdalvenix.so is not there"), qPrintable(err));
+  }
+
+  void aSignalThatMeetsAFailureReportsOnTheErrorStreamOnly() {
+    // The session is going: no box waits for an answer.
+    const QString missing = "libdalvenix_absent.so";
+    const ProbeRun probe = run_probe(missing, "signal");
+    const QString& out = probe.out;
+    const QString& err = probe.err;
+    QVERIFY(probe.finished);
+    QCOMPARE(probe.status, QProcess::NormalExit);
+    QVERIFY2(probe.code == 1, probe.described().constData());
+    QVERIFY2(!out.contains("title:"), qPrintable(out));
+    QVERIFY2(err.contains("cannot reach the device library and must close"), qPrintable(err));
+    QVERIFY2(err.contains(QCoreApplication::applicationDirPath() + "/" + missing), qPrintable(err));
+  }
+
   void aWorkingLibraryGivesNoReport() {
     // The probe itself: with the stand-in, the same click reports nothing.
-    QProcess probe;
-    probe.start(QCoreApplication::applicationDirPath() + "/fatal_probe",
-                {QCoreApplication::applicationDirPath() + "/libdalvenix.so", "btnFind(0)"});
-    QVERIFY(probe.waitForFinished(30000));
-    QCOMPARE(probe.exitCode(), 3);
-    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), QString("no report\n"));
+    const ProbeRun probe = run_probe("libdalvenix.so", "btnFind(0)");
+    QVERIFY(probe.finished);
+    QCOMPARE(probe.code, 3);
+    QCOMPARE(probe.out, QString("no report\n"));
   }
 };
 

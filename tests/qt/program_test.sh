@@ -57,13 +57,20 @@ start_panel() {
 # Clicks at a point of the window's client area, in pixels.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
-# Waits for the program to end and checks its status.
+# Waits for the program to end and checks its status. A program that has not
+# ended within 10 seconds (one that waits on a box, or hangs) fails the test.
 expect_exit() {
   local expected=$1 status=0 tries
-  for ((tries = 0; tries < 100; tries++)); do
+  for ((tries = 0; tries < 200; tries++)); do
     kill -0 "$panel_pid" 2>/dev/null || break
     sleep 0.05
   done
+  if kill -0 "$panel_pid" 2>/dev/null; then
+    kill -KILL "$panel_pid" 2>/dev/null || true
+    wait "$panel_pid" 2>/dev/null || true
+    panel_pid=
+    fail "the program did not end, expected status $expected"
+  fi
   wait "$panel_pid" || status=$?
   panel_pid=
   [[ $status -eq $expected ]] || fail "the program ended with status $status, expected $expected"
@@ -211,4 +218,70 @@ xdotool windowfocus --sync "$box" key Return
 expect_exit 1
 [[ ! -e $work/trace.txt ]] || fail "a library was called"
 
-echo "program_test: 11 passed, 0 failed"
+# A logout sends SIGTERM and then SIGHUP a few milliseconds later; a flood of
+# signals is no different. Once the program is ending, the signals that follow
+# change nothing: it frees the library once and ends with status 0. Each gap
+# runs several times, since the signal must meet the program at each point of
+# its way out.
+signal_runs=5
+signal_cases=0
+for gap in 0 0.001 0.005 0.015; do
+  echo "program_test: SIGTERM, then SIGHUP ${gap}s later, $signal_runs times"
+  for ((run = 0; run < signal_runs; run++)); do
+    start_panel "$bin/dalvenix-test"
+    kill -s TERM "$panel_pid"
+    [[ $gap == 0 ]] || sleep "$gap"
+    kill -s HUP "$panel_pid" 2>/dev/null || true
+    expect_exit 0
+    expect_trace "dvn_free(0, 0, 0, 0) = 0"
+  done
+  signal_cases=$((signal_cases + 1))
+done
+
+echo "program_test: a flood of 50 signals"
+start_panel env --default-signal=INT "$bin/dalvenix-test"
+flood=(TERM HUP INT)
+for ((sent = 0; sent < 50; sent++)); do
+  kill -s "${flood[sent % 3]}" "$panel_pid" 2>/dev/null || true
+done
+expect_exit 0
+expect_trace "dvn_free(0, 0, 0, 0) = 0"
+
+# A signal is the session's close: when it meets a library failure, nobody is
+# there to answer a box, so the report goes to the error stream only.
+for signal in TERM HUP; do
+  echo "program_test: SIG$signal with no library: the report on the error stream, no box"
+  start_panel "$work/alone/dalvenix-test"
+  kill -s "$signal" "$panel_pid"
+  expect_exit 1
+  grep -q "cannot load libdalvenix.so" "$work/err" || fail "the report is not on the error stream"
+  [[ ! -e $work/trace.txt ]] || fail "a library was called"
+done
+
+echo "program_test: the error stream is a pipe whose reader has gone"
+mkfifo "$work/stderr.fifo"
+# A reader for as long as the write end is opened, then none.
+exec {fifo_reader}<>"$work/stderr.fifo"
+exec {fifo_writer}>"$work/stderr.fifo"
+exec {fifo_reader}<&-
+rm -f "$work/trace.txt" "$work/err"
+DALVENIX_SIM_TRACE="$work/trace.txt" "$work/alone/dalvenix-test" >"$work/out" 2>&"$fifo_writer" &
+panel_pid=$!
+exec {fifo_writer}>&-
+window=$(wait_for_window "DALVENIX TEST") || fail "no window titled DALVENIX TEST"
+"$bin/wm_close_window" "$window"
+box=$(wait_for_window "DALVENIX") || fail "no report box: the failed write ended the program"
+xdotool windowfocus --sync "$box" key Return
+expect_exit 1
+
+echo "program_test: the stand-in's trace is a FIFO that nobody reads"
+mkfifo "$work/trace.fifo"
+start_panel env DALVENIX_SIM_TRACE="$work/trace.fifo" "$bin/dalvenix-test"
+click "${find_at[@]}"
+click "${inp0_at[@]}"
+kill -s TERM "$panel_pid"
+expect_exit 0
+said=$(grep -c "cannot write the trace file" "$work/err" || true)
+[[ $said == 1 ]] || fail "the unreadable trace is reported $said times, expected once"
+
+echo "program_test: $((11 + signal_cases + 6)) passed, 0 failed"

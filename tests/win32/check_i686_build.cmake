@@ -1,18 +1,23 @@
 # Examines the 32-bit build, which this machine cannot run:
 #  - dalvenix-test.exe is a PE32 i386 GUI program that imports only Windows'
 #    own DLLs: not dalvenix.dll (loaded at run time) and no MinGW runtime;
+#  - it is for Windows 7 and later: its header says OS and subsystem version
+#    6.1, it is terminal-server aware, and it imports no function Windows 7
+#    lacks (each import is one of IMPORTS, the list of those Windows 7 has);
 #  - it links in none of libstdc++'s iostreams, locales or file system
 #    library, which would take it far past its 300 KB (its symbol table,
 #    before the install strips it, names what is in it);
 #  - it carries its version resource (the product name and version text of
 #    CMakeLists.txt: ProductName DALVENIX, versions 1.00) and
-#    the manifest with per-monitor DPI awareness;
+#    the manifest with per-monitor DPI awareness and asInvoker as its
+#    requested execution level;
 #  - dalvenix.dll is a PE32 i386 DLL exporting exactly the decorated
 #    __stdcall names of ENTRIES (the operations, separated by commas: the six
-#    of DVN_ENTRIES), and needs no MinGW runtime either.
+#    of DVN_ENTRIES), needs no MinGW runtime either, is for Windows 7 as the
+#    program is, and says in its version resource that it is the stand-in.
 #
 #   cmake -DOBJDUMP=... -DPROGRAM=... -DLIBRARY=... -DPRODUCT_NAME=... -DVERSION_TEXT=...
-#         -DENTRIES=dvn_find,... -P check_i686_build.cmake
+#         -DENTRIES=dvn_find,... -DIMPORTS=windows7_imports.txt -P check_i686_build.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -55,6 +60,50 @@ macro(check_pe32_i386 name headers)
   endif()
 endmacro()
 
+# The functions a file imports, as "dll:function" with the DLL lower-cased.
+function(imported_functions headers out)
+  string(REPLACE ";" "\\;" headers "${headers}")
+  string(REPLACE "\n" ";" lines "${headers}")
+  set(dll "")
+  set(functions "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "DLL Name: ([^ \t]+)")
+      string(TOLOWER "${CMAKE_MATCH_1}" dll)
+    elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([A-Za-z_][A-Za-z_0-9@?$]*)$")
+      list(APPEND functions "${dll}:${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${functions}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${IMPORTS} windows7_functions REGEX "^[^#]")
+if(NOT windows7_functions)
+  message(FATAL_ERROR "${IMPORTS} lists no function")
+endif()
+
+# Windows 7 (6.1) in the header, and every import one that Windows 7 has.
+macro(check_for_windows7 name headers)
+  foreach(field IN ITEMS MajorOSystemVersion MajorSubsystemVersion)
+    if(NOT "${headers}" MATCHES "${field}[ \t]+6\n")
+      fail("${name}'s header does not say Windows 7 (${field} 6)")
+    endif()
+  endforeach()
+  foreach(field IN ITEMS MinorOSystemVersion MinorSubsystemVersion)
+    if(NOT "${headers}" MATCHES "${field}[ \t]+1\n")
+      fail("${name}'s header does not say Windows 7 (${field} 1)")
+    endif()
+  endforeach()
+  imported_functions("${headers}" functions)
+  if(NOT functions)
+    fail("${name}: no imported function found in objdump's output")
+  endif()
+  foreach(function IN LISTS functions)
+    if(NOT function IN_LIST windows7_functions)
+      fail("${name} imports ${function}, which is not in ${IMPORTS}, the functions Windows 7 has: if Windows 7 has it, add it there")
+    endif()
+  endforeach()
+endmacro()
+
 macro(check_only_windows_dlls name headers)
   imported_dlls("${headers}" imports)
   foreach(dll IN LISTS imports)
@@ -80,6 +129,10 @@ if(program MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
   fail("dalvenix-test.exe is marked as a DLL")
 endif()
 check_only_windows_dlls(dalvenix-test.exe "${program}")
+check_for_windows7(dalvenix-test.exe "${program}")
+if(NOT program MATCHES "DllCharacteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+TERMINAL_SERVICE_AWARE\n")
+  fail("dalvenix-test.exe is not marked terminal-server aware (--tsaware)")
+endif()
 
 execute_process(COMMAND ${OBJDUMP} -t ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -138,9 +191,12 @@ if(at EQUAL -1)
   fail("the version resource has no FileDescription")
 endif()
 
-file(STRINGS ${PROGRAM} manifest_lines REGEX "dpiAwareness")
+file(STRINGS ${PROGRAM} manifest_lines REGEX "dpiAwareness|requestedExecutionLevel")
 if(NOT manifest_lines MATCHES "PerMonitorV2")
   fail("the manifest does not ask for per-monitor DPI awareness")
+endif()
+if(NOT manifest_lines MATCHES "<requestedExecutionLevel level=\"asInvoker\"")
+  fail("the manifest does not ask to run as its caller (trustInfo, requestedExecutionLevel asInvoker)")
 endif()
 
 # --- the stand-in library --------------------------------------------------------
@@ -151,6 +207,19 @@ if(NOT library MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
   fail("dalvenix.dll is not marked as a DLL")
 endif()
 check_only_windows_dlls(dalvenix.dll "${library}")
+check_for_windows7(dalvenix.dll "${library}")
+file(STRINGS ${LIBRARY} library_strings ENCODING UTF-16LE LENGTH_MINIMUM 3 REGEX "^[^][]*$")
+set(description "${PRODUCT_NAME} stand-in device library (simulated boards)")
+list(FIND library_strings "FileDescription" at)
+if(at EQUAL -1)
+  fail("dalvenix.dll has no version resource with a FileDescription")
+else()
+  math(EXPR next "${at} + 1")
+  list(GET library_strings ${next} found)
+  if(NOT found STREQUAL description)
+    fail("dalvenix.dll's FileDescription is \"${found}\", expected \"${description}\"")
+  endif()
+endif()
 
 string(REGEX MATCH "\\[Ordinal/Name Pointer] Table\n([ \t]+\\[ *[0-9]+] [^\n]+\n)*" table
        "${library}")

@@ -127,6 +127,7 @@ void DialogCatcher::run() {
   CapturedDialog captured;
   captured.title = text_of(dialog);
   captured.owner = GetWindow(dialog, GW_OWNER);
+  GetWindowRect(dialog, &captured.rect);
   EnumChildWindows(dialog, &read_child, reinterpret_cast<LPARAM>(&captured));
   // A device context or font handle means something only in its own process.
   if (process_id_ == GetCurrentProcessId()) read_text_drawing(dialog, captured);

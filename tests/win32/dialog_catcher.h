@@ -19,6 +19,7 @@ struct CapturedDialog {
   std::vector<int> button_ids;
   bool shows_icon = false;
   HWND owner = nullptr;
+  RECT rect{};  // the dialog's window, in screen coordinates
   // For a box of this process: whether the text draws every character as a
   // glyph rather than as a missing-glyph box, and whether the text has room in
   // its control in its font.

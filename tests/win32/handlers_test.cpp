@@ -2,9 +2,11 @@
 // the stand-in library's trace, and what the window shows afterwards.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "device/windows_text.h"
 #include "dialog_catcher.h"
 #include "panel_fixture.h"
 
@@ -100,6 +102,43 @@ TEST_F(Input, InputOfDevice1WritesOnlyItsOwnFieldsOverWhatWasTyped) {
   EXPECT_EQ(text({Group::txtInpDat, 2}), L"00");
   EXPECT_EQ(text({Group::txtInpDat, 3}), L"00");
   EXPECT_EQ(text({Group::txtInpDat, 0}), L"yy");
+}
+
+TEST_F(Input, ManyReadsEachLandTheirBytesInTheirOwnFields) {
+  // Every call leaves the stack as it found it: the 32-bit library's entries
+  // are __stdcall and remove their own arguments. A call made the wrong way
+  // would shift the stack by 16 bytes each time, and after a few hundred
+  // calls the bytes would land elsewhere, or the program would end.
+  for (int round = 0; round < 100; ++round) {
+    const auto device = static_cast<std::int16_t>(round % 2);
+    const auto port0 = static_cast<std::int16_t>(2 * device);
+    const auto port1 = static_cast<std::int16_t>(2 * device + 1);
+    const int value0 = (round * 37 + 11) % 256;
+    const int value1 = round % 16;  // port 1 has 4 lines
+    const auto hex = [](int value) {
+      wchar_t digits[3];
+      swprintf(digits, 3, L"%02X", value);
+      return std::wstring(digits);
+    };
+    const auto line = [](const wchar_t* format, int value) {
+      wchar_t text[64];
+      swprintf(text, 64, format, value);
+      return narrow(text);
+    };
+    SetWindowTextW(control({Group::txtOutDat, port0}), hex(value0).c_str());
+    SetWindowTextW(control({Group::txtOutDat, port1}), hex(value1).c_str());
+    click({Group::BtnOut, device});
+    SetWindowTextW(control({Group::txtInpDat, port0}), L"--");
+    SetWindowTextW(control({Group::txtInpDat, port1}), L"--");
+    clear_calls();
+    click({Group::btnInp, device});
+    ASSERT_EQ(text({Group::txtInpDat, port0}), hex(value0)) << "round " << round;
+    ASSERT_EQ(text({Group::txtInpDat, port1}), hex(value1)) << "round " << round;
+    ASSERT_EQ(calls(), (Calls{line(L"dvn_seldev(%d, 0, 0, 0) = 0", device),
+                              line(L"dvn_inp(*, 0, 0, 0) = 0 -> %02X", value0),
+                              line(L"dvn_inp(*, 1, 0, 0) = 0 -> %02X", value1)}))
+        << "round " << round;
+  }
 }
 
 // --- BtnOut ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Where dalvenix-test.exe looks for dalvenix.dll: the program alone in a
 // folder of its own, started in another folder, with libraries placed
-// beside it, in the current folder and in folders on PATH. Btn Find's click
+// beside it, in the current folder, in the system folder (SysWOW64 for the
+// 32-bit program on 64-bit Windows) and in folders on PATH. Btn Find's click
 // is its first library call; the trace tells which library answered it, or
 // the fatal report names every place tried.
 #include <windows.h>
@@ -34,19 +35,22 @@ using Calls = std::vector<std::string>;
 
 const std::wstring kCaption = L"DALVENIX TEST";
 
-// The places a test puts files in, and the system folder it cannot.
-enum class Place : std::uint8_t { beside, current, a, b };
+// The places a test puts files in. Wine's system folder is the test's to
+// write in; a test removes what it put there.
+enum class Place : std::uint8_t { beside, current, a, b, system };
 
 // What a test puts there, named dalvenix.dll.
 enum class Content : std::uint8_t {
-  standin,    // the stand-in library, which answers
-  planted,    // a library that records "planted ..." and must not be loaded
-  i386,       // a 32-bit library's headers
-  empty,      // an empty file
-  text,       // a text file
-  elf,        // a Linux library's header
-  folder,     // a folder named dalvenix.dll
-  truncated,  // the stand-in's first kilobyte: a 64-bit library Windows cannot load
+  standin,        // the stand-in library, which answers
+  planted,        // a library that records "planted ..." and must not be loaded
+  other_headers,  // the headers of a library for the other architecture (32-bit or 64-bit)
+  other_library,  // the planted library built for the other architecture
+  empty,          // an empty file
+  text,           // a text file
+  elf,            // a Linux library's header
+  folder,         // a folder named dalvenix.dll
+  truncated,      // the stand-in's first kilobyte, as an interrupted copy leaves it
+  damaged,        // this architecture's headers without sections: all there, nothing to load
 };
 
 // One entry of PATH, in the order given.
@@ -66,7 +70,9 @@ struct SearchCase {
   std::vector<Entry> path;
   Loaded loaded;
   // For Loaded::none, what the report says, with {beside}, {current}, {a},
-  // {b} and {system} for the dalvenix.dll of each folder; and what it never says.
+  // {b} and {system} for the dalvenix.dll of each folder, {own} and {other}
+  // for "32-bit" and "64-bit", this program's and the other architecture's;
+  // and what it never says.
   std::vector<std::wstring> said = {};
   std::vector<std::wstring> never_said = {};
   // For Loaded::planted, standing for a vendor library that loads a helper
@@ -80,11 +86,43 @@ const std::wstring kHelper = L"dalvenix_helper.dll";
 
 std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out << c.name; }
 
-std::wstring system_folder() {
+// This program's architecture and the other one, in the report's words, and
+// the machine field of the other one's PE header.
+#if defined(_WIN64)
+const std::wstring kOwnBits = L"64-bit";
+const std::wstring kOtherBits = L"32-bit";
+constexpr std::uint16_t kOwnMachine = 0x8664;    // IMAGE_FILE_MACHINE_AMD64
+constexpr std::uint16_t kOtherMachine = 0x014C;  // IMAGE_FILE_MACHINE_I386
+#else
+const std::wstring kOwnBits = L"32-bit";
+const std::wstring kOtherBits = L"64-bit";
+constexpr std::uint16_t kOwnMachine = 0x014C;    // IMAGE_FILE_MACHINE_I386
+constexpr std::uint16_t kOtherMachine = 0x8664;  // IMAGE_FILE_MACHINE_AMD64
+#endif
+
+// Whether this program is a 32-bit one on 64-bit Windows.
+bool runs_under_wow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Windows' System32 folder, as this program's calls name it.
+std::wstring system32_folder() {
   wchar_t buffer[MAX_PATH + 1];
   const UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
   return std::wstring(buffer, length);
 }
+
+// Where the system's own 32-bit libraries are on 64-bit Windows.
+std::wstring syswow64_folder() {
+  wchar_t buffer[MAX_PATH + 1];
+  const UINT length = GetSystemWow64DirectoryW(buffer, MAX_PATH + 1);
+  return std::wstring(buffer, length);
+}
+
+// The system folder a program like this one loads libraries from: SysWOW64
+// for a 32-bit program on 64-bit Windows, System32 otherwise.
+std::wstring system_folder() { return runs_under_wow64() ? syswow64_folder() : system32_folder(); }
 
 std::vector<char> file_start(const std::wstring& file, std::size_t limit) {
   std::ifstream in{std::filesystem::path(file), std::ios::binary};
@@ -100,15 +138,16 @@ void write_bytes(const std::wstring& file, const std::vector<char>& bytes) {
   ASSERT_TRUE(out.good()) << "cannot write " << narrow(file);
 }
 
-std::vector<char> i386_headers() {
+// A PE header for the given machine, without sections.
+std::vector<char> pe_headers(std::uint16_t machine) {
   std::vector<char> bytes(0x40 + 24, '\0');
   bytes[0] = 'M';
   bytes[1] = 'Z';
   bytes[0x3C] = 0x40;  // e_lfanew
   bytes[0x40] = 'P';
   bytes[0x41] = 'E';
-  bytes[0x44] = 0x4C;  // IMAGE_FILE_MACHINE_I386
-  bytes[0x45] = 0x01;
+  bytes[0x44] = static_cast<char>(machine & 0xFF);
+  bytes[0x45] = static_cast<char>(machine >> 8);
   return bytes;
 }
 
@@ -155,11 +194,15 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
     program = home.path() + L"\\dalvenix-test.exe";
     ASSERT_TRUE(
         CopyFileW((program_folder() + L"\\dalvenix-test.exe").c_str(), program.c_str(), FALSE));
+    // One left behind by a test that was stopped would answer in every test.
+    ASSERT_EQ(GetFileAttributesW(library_in(Place::system).c_str()), INVALID_FILE_ATTRIBUTES)
+        << narrow(library_in(Place::system)) << " is there before the test; remove it";
   }
 
   ~LibrarySearch() override {
-    // The one thing the scratch folders do not remove themselves.
+    // The things the scratch folders do not remove themselves.
     for (const std::wstring& folder : made_folders) RemoveDirectoryW(folder.c_str());
+    if (placed_in_system) DeleteFileW(library_in(Place::system).c_str());
   }
 
   const std::wstring& folder_of(Place place) const {
@@ -168,6 +211,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
       case Place::current: return current.path();
       case Place::a: return a.path();
       case Place::b: return b.path();
+      case Place::system: return system;
     }
     return home.path();
   }
@@ -177,13 +221,19 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
   void put(Place place, Content content) {
     const std::wstring target = library_in(place);
     const std::wstring standin = program_folder() + L"\\dalvenix.dll";
+    if (place == Place::system) placed_in_system = true;
     switch (content) {
       case Content::standin: ASSERT_TRUE(CopyFileW(standin.c_str(), target.c_str(), FALSE)); break;
       case Content::planted:
         ASSERT_TRUE(CopyFileW((program_folder() + L"\\planted_dalvenix.dll").c_str(),
                               target.c_str(), FALSE));
         break;
-      case Content::i386: write_bytes(target, i386_headers()); break;
+      case Content::other_headers: write_bytes(target, pe_headers(kOtherMachine)); break;
+      case Content::other_library:
+        ASSERT_TRUE(
+            CopyFileW((program_folder() + L"\\" DALVENIX_OTHER_ARCHITECTURE_LIBRARY).c_str(),
+                      target.c_str(), FALSE));
+        break;
       case Content::empty: write_bytes(target, {}); break;
       case Content::text:
         write_bytes(target, {'M', 'Z', ' ', 'i', 's', ' ', 'n', 'o', 't', '\n'});
@@ -194,6 +244,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         made_folders.push_back(target);
         break;
       case Content::truncated: write_bytes(target, file_start(standin, 1024)); break;
+      case Content::damaged: write_bytes(target, pe_headers(kOwnMachine)); break;
     }
   }
 
@@ -215,7 +266,9 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         {L"{current}", library_in(Place::current)},
         {L"{a}", library_in(Place::a)},
         {L"{b}", library_in(Place::b)},
-        {L"{system}", system_folder() + L"\\dalvenix.dll"},
+        {L"{system}", library_in(Place::system)},
+        {L"{own}", kOwnBits},
+        {L"{other}", kOtherBits},
         {L"{b_name}", std::filesystem::path(b.path()).filename().wstring()},
     };
     for (const auto& [name, value] : names) {
@@ -232,8 +285,10 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
   ScratchFolder current;
   ScratchFolder a;
   ScratchFolder b;
+  const std::wstring system = system_folder();
   std::wstring program;
   std::vector<std::wstring> made_folders;
+  bool placed_in_system = false;
 };
 
 std::wstring current_path_variable() {
@@ -284,6 +339,13 @@ TEST_P(LibrarySearch, LoadsFromTheRightFolderOrNamesEveryPlaceTried) {
           << narrow(box->text);
     }
     EXPECT_EQ(box->text.find(L"%1"), std::wstring::npos) << narrow(box->text);
+    const std::size_t system32 = box->text.find(system32_folder() + L"\\dalvenix.dll");
+    if (runs_under_wow64() && system32 != std::wstring::npos) {
+      // The 32-bit program's system folder is SysWOW64, searched before
+      // PATH; System32 comes only later, as an entry of PATH.
+      EXPECT_LT(box->text.find(syswow64_folder() + L"\\dalvenix.dll"), system32)
+          << narrow(box->text);
+    }
     EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
     EXPECT_EQ(trace.calls(), Calls{}) << "a library answered";
     return;
@@ -331,6 +393,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {Place::a, Content::planted}},
                    {Entry::a},
                    Loaded::standin},
+        // The system folder: SysWOW64 for the 32-bit program on 64-bit
+        // Windows, System32 otherwise.
+        SearchCase{"only_in_the_system_folder",
+                   {{Place::system, Content::planted}},
+                   {Entry::a},
+                   Loaded::planted},
+        SearchCase{"the_system_folder_before_path",
+                   {{Place::system, Content::planted}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::planted},
+        SearchCase{"beside_the_program_before_the_system_folder",
+                   {{Place::beside, Content::standin}, {Place::system, Content::planted}},
+                   {},
+                   Loaded::standin},
+        SearchCase{"the_other_architectures_library_in_the_system_folder",
+                   {{Place::system, Content::other_library}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::standin},
         SearchCase{"path_folders_in_their_order",
                    {{Place::a, Content::planted}, {Place::b, Content::standin}},
                    {Entry::a, Entry::b},
@@ -349,16 +429,29 @@ INSTANTIATE_TEST_SUITE_P(
             {L"the PATH entry \".\"" + kSkipped, L"the PATH entry \"..\\{b_name}\"" + kSkipped},
             {L"{current}", L"{b}"}},
         // What is beside the program and cannot be loaded.
-        SearchCase{"a_32bit_library_beside_is_passed_over",
-                   {{Place::beside, Content::i386}, {Place::a, Content::standin}},
+        // A 32-bit library beside the 64-bit program, a 64-bit one beside
+        // the 32-bit program: by their headers, and the real thing.
+        SearchCase{"the_other_architectures_headers_beside_are_passed_over",
+                   {{Place::beside, Content::other_headers}, {Place::a, Content::standin}},
                    {Entry::a},
                    Loaded::standin},
-        SearchCase{"a_32bit_library_beside",
-                   {{Place::beside, Content::i386}},
+        SearchCase{"the_other_architectures_headers_beside",
+                   {{Place::beside, Content::other_headers}},
                    {},
                    Loaded::none,
-                   {L"{beside} is a 32-bit library; this program is 64-bit and needs the 64-bit "
+                   {L"{beside} is a {other} library; this program is {own} and needs the {own} "
                     L"dalvenix.dll"}},
+        SearchCase{"the_other_architectures_library_beside_is_passed_over",
+                   {{Place::beside, Content::other_library}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::standin},
+        SearchCase{"the_other_architectures_library_beside",
+                   {{Place::beside, Content::other_library}},
+                   {Entry::a},
+                   Loaded::none,
+                   {L"{beside} is a {other} library; this program is {own} and needs the {own} "
+                    L"dalvenix.dll",
+                    L"{system} is not there", L"{a} is not there"}},
         SearchCase{"an_empty_file_beside",
                    {{Place::beside, Content::empty}},
                    {},
@@ -382,11 +475,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A library for this program that Windows refuses ends the search
         // with Windows' reason, its insert filled with the file.
         SearchCase{"a_broken_library_beside",
-                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {{Place::beside, Content::damaged}, {Place::a, Content::standin}},
                    {Entry::a},
                    Loaded::none,
                    {L"{beside} cannot be loaded: "},
                    {L"{a}"}},
+        // A library cut short is passed over before Windows sees it.
+        SearchCase{"a_truncated_library_beside_is_passed_over",
+                   {{Place::beside, Content::truncated}, {Place::a, Content::standin}},
+                   {Entry::a},
+                   Loaded::standin},
+        SearchCase{"a_truncated_library_beside",
+                   {{Place::beside, Content::truncated}},
+                   {},
+                   Loaded::none,
+                   {L"{beside} is cut short: it has 1,024 of the "}},
         // What the library itself loads by name comes from the program's
         // folder or the system's, never from the current folder or PATH.
         SearchCase{"a_helper_of_the_library_from_beside_the_program",

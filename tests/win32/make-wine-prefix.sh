@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Wine prefix the GUI tests run in (WINEPREFIX), once.
+# Makes the Wine prefix the GUI tests run in (WINEPREFIX), once: a 64-bit
+# Windows, which runs 32-bit programs too (WoW64, from SysWOW64), or with
+# WINEARCH=win32 a 32-bit Windows.
 #
 # Its programs run in Wine's own virtual desktop rather than as windows of
 # the X display: with no window manager on Xvfb, Wine would wait two seconds
@@ -21,7 +23,8 @@ here=$(dirname "$0")
 # The marker names what the prefix has: a prefix made before its fonts were
 # installed and linked is set up again.
 ready="$WINEPREFIX/.dalvenix-test-prefix"
-version="desktop 1024x768, Wine's fonts installed, Noto CJK linked"
+arch=${WINEARCH:-win64}
+version="$arch, desktop 1024x768, Wine's fonts installed, Noto CJK linked"
 [[ -e $ready && $(<"$ready") == "$version" ]] && exit 0
 
 wine_fonts=/usr/share/wine/fonts
@@ -33,6 +36,25 @@ if [[ ! -e $wine_fonts/tahoma.ttf ]]; then
 fi
 if [[ ! -e $cjk_file ]]; then
   echo "make-wine-prefix: $cjk_file is missing (apt-get install fonts-noto-cjk)" >&2
+  exit 1
+fi
+
+# The prefix is what the loader that makes it is: 32-bit Wine makes a 32-bit
+# Windows, 64-bit Wine one with SysWOW64.
+case $arch in
+  win32) export DALVENIX_WINE=/usr/lib/wine/wine ;;
+  win64) export DALVENIX_WINE=/usr/lib/wine/wine64 ;;
+  *)
+    echo "make-wine-prefix: WINEARCH is \"$arch\"; expected win32 or win64" >&2
+    exit 1
+    ;;
+esac
+if [[ ! -x $DALVENIX_WINE ]]; then
+  echo "make-wine-prefix: $DALVENIX_WINE is missing (bash scripts/setup.sh installs it)" >&2
+  exit 1
+fi
+if [[ -e $WINEPREFIX/system.reg && $arch == win32 ]] && ! grep -q '^#arch=win32' "$WINEPREFIX/system.reg"; then
+  echo "make-wine-prefix: $WINEPREFIX is not a 32-bit prefix; remove it, or use another" >&2
   exit 1
 fi
 

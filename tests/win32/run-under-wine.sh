@@ -2,7 +2,11 @@
 # Runs a Windows program under Wine on a display of its own, and exits with the
 # program's exit code.
 #
-#   WINEPREFIX=<dir> run-under-wine.sh program.exe [arguments...]
+#   WINEPREFIX=<dir> [DALVENIX_WINE=<loader>] run-under-wine.sh program.exe [arguments...]
+#
+# DALVENIX_WINE is the Wine loader that starts the program: Wine's 64-bit
+# loader /usr/lib/wine/wine64 by default, its 32-bit loader /usr/lib/wine/wine
+# for a 32-bit program, in a 32-bit prefix or in a 64-bit one (WoW64).
 #
 # Every run gets its own Xvfb server (-displayfd picks a free display, so runs
 # never collide) and its own wineserver session, which is ended with the run:
@@ -15,7 +19,8 @@ export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No prompts to fetch Mono or Gecko into a fresh prefix: nothing here needs them.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-wine=/usr/lib/wine/wine64
+wine=${DALVENIX_WINE:-/usr/lib/wine/wine64}
+# The 64-bit server serves 32-bit and 64-bit programs alike.
 wineserver=/usr/lib/wine/wineserver64
 
 # shellcheck source=../../scripts/xvfb.sh
