@@ -44,12 +44,13 @@ if(WIN32)
     message(FATAL_ERROR "icotool, which makes the program's Windows icon, was not found "
                         "(Debian package icoutils; scripts/setup.sh installs it)")
   endif()
-  # Explorer and the taskbar pick the size they need. Every size is kept as
+  # The sizes Windows' guidelines ask of a program's icon; Explorer and the
+  # taskbar scale the one nearest to what they need. Every size is kept as
   # PNG inside the .ico, which Windows reads since Vista: the whole icon adds
-  # under 8 KB to the program, where bitmaps would add over 100 KB.
+  # under 6 KB to the program, where bitmaps would add over 100 KB.
   set(DALVENIX_ICON_ICO ${icon_dir}/dalvenix-test.ico)
   set(raw_pngs "")
-  foreach(size 16 24 32 48 64 128 256)
+  foreach(size 16 24 32 48 256)
     list(APPEND raw_pngs --raw=${DALVENIX_ICON_PNG_${size}})
   endforeach()
   add_custom_command(OUTPUT ${DALVENIX_ICON_ICO}
