@@ -38,6 +38,17 @@ class EnterPressesButton final : public QObject {
   }
 };
 
+// While a QLineEdit is being made, it sets its text, and where assistive
+// technology is listening Qt makes the interface of a plain QLineEdit for the
+// event: the field is not a PanelField yet. That one gives way to the field's
+// own, before the window is shown and anyone has seen it.
+void use_field_interface(PanelField& field) {
+  QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&field);
+  if (interface != nullptr && dynamic_cast<AccessibleField*>(interface) == nullptr) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(interface));
+  }
+}
+
 }  // namespace
 
 void make_accessible(QWidget& window, const ControlWidgets& controls) {
@@ -56,6 +67,7 @@ void make_accessible(QWidget& window, const ControlWidgets& controls) {
                                " is named by a label but is not a field");
       }
       field->set_label(controls.at(panel::index_of(*text.labelled_by)));
+      use_field_interface(*field);
     }
     if (qobject_cast<QPushButton*>(&widget) != nullptr) widget.installEventFilter(enter);
   }
