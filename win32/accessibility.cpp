@@ -5,7 +5,9 @@
 #include <oleacc.h>
 #include <wrl/client.h>
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -108,6 +110,12 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
     if (!is_self(child)) return standard_->get_accDescription(child, description);
     return give_text(description_, description);
   }
+  // The description once more as the help text: UI Automation takes its
+  // HelpText from here, which Narrator reads.
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    if (!is_self(child)) return standard_->get_accHelp(child, help);
+    return give_text(description_, help);
+  }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!is_self(child)) return standard_->get_accRole(child, role);
     if (role == nullptr) return E_POINTER;
@@ -125,8 +133,12 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
     *value = nullptr;
     if (!IsWindow(window_)) return E_FAIL;
     if (kind_ == ControlKind::HorizontalScrollBar) {
-      // The bar level itself, 0 to 12.
-      return give_text(std::to_wstring(GetScrollPos(window_, SB_CTL)), value);
+      // The bar level itself, 0 to 12; written without the printf family,
+      // which std::to_wstring would bring into the program.
+      std::array<char, 12> digits{};
+      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                         GetScrollPos(window_, SB_CTL));
+      return give_text(widen({digits.data(), written.ptr}), value);
     }
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -146,9 +158,6 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     return standard_->get_accState(child, state);
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
-    return standard_->get_accHelp(child, help);
   }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
     return standard_->get_accHelpTopic(file, child, topic);

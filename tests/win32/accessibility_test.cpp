@@ -63,6 +63,7 @@ struct Said {
   std::string role;
   std::string name;
   std::string description;
+  std::string help;
   std::string value;
 };
 
@@ -82,12 +83,14 @@ Said said_by(IAccessible& object) {
   Bstr name;
   Bstr description;
   Bstr value;
+  Bstr help;
   said.name_result = object.get_accName(self(), name.out());
   said.name = name.utf8();
   if (SUCCEEDED(object.get_accDescription(self(), description.out()))) {
     said.description = description.utf8();
   }
   if (SUCCEEDED(object.get_accValue(self(), value.out()))) said.value = value.utf8();
+  if (SUCCEEDED(object.get_accHelp(self(), help.out()))) said.help = help.utf8();
   VARIANT role;
   VariantInit(&role);
   if (SUCCEEDED(object.get_accRole(self(), &role)) && role.vt == VT_I4) {
@@ -213,6 +216,7 @@ TEST_P(AccessibilityOfEach, ControlSaysItsRoleNameDescriptionAndValue) {
   EXPECT_EQ(said.role, expected.role);
   EXPECT_EQ(said.name, expected.name);
   EXPECT_EQ(said.description, expected.description);
+  EXPECT_EQ(said.help, expected.description) << "UI Automation's HelpText";
   EXPECT_EQ(said.value, expected.value);
   // The object stands for the control's own window.
   HWND window = nullptr;
