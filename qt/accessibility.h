@@ -15,6 +15,6 @@ namespace dalvenix::qt {
 using ControlWidgets = std::array<QWidget*, panel::kControls.size()>;
 
 // Once the controls are made, before the window is shown.
-void make_accessible(QWidget& window, const ControlWidgets& controls);
+void make_accessible(const ControlWidgets& controls);
 
 }  // namespace dalvenix::qt

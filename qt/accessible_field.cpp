@@ -1,22 +1,29 @@
 #include "qt/accessible_field.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <algorithm>
+#include <memory>
 
 namespace dalvenix::qt {
-AccessibleField::AccessibleField(PanelField* field)
-    : QAccessibleWidget(field, QAccessible::EditableText) {}
 
-QAccessibleInterface* AccessibleField::factory(const QString& class_name, QObject* object) {
-  // Qt asks for the most derived class first, before QLineEdit's interface.
-  if (class_name != QLatin1String(PanelField::staticMetaObject.className())) return nullptr;
-  auto* field = qobject_cast<PanelField*>(object);
-  if (field == nullptr) return nullptr;
-  // Qt's cache of interfaces owns it and deletes it with the field.
-  return new AccessibleField(field);  // NOLINT(cppcoreguidelines-owning-memory)
+AccessibleField::AccessibleField(QLineEdit* field, QWidget* label)
+    : QAccessibleWidget(field, QAccessible::EditableText), label_(label) {}
+
+// The analyzer takes Qt's headers to keep no pointer they are given, and so
+// misses that the cache takes the interface.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+void AccessibleField::install(QLineEdit& field, QWidget& label) {
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&field)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+  auto made_here = std::make_unique<AccessibleField>(&field, &label);
+  // Qt's cache owns it from here.
+  QAccessible::registerAccessibleInterface(made_here.release());
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
-PanelField& AccessibleField::field() const { return *static_cast<PanelField*>(widget()); }
+QLineEdit& AccessibleField::field() const { return *static_cast<QLineEdit*>(widget()); }
 
 QString AccessibleField::text(QAccessible::Text kind) const {
   if (kind == QAccessible::Value) return field().text();
@@ -42,8 +49,8 @@ QAccessible::State AccessibleField::state() const {
 QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleField::relations(
     QAccessible::Relation match) const {
   auto relations = QAccessibleWidget::relations(match);
-  if ((match & QAccessible::Label) != 0 && field().label() != nullptr) {
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(field().label());
+  if ((match & QAccessible::Label) != 0 && label_ != nullptr) {
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(label_.data());
     const bool listed = std::any_of(relations.cbegin(), relations.cend(), [&](const auto& entry) {
       return entry.first == label && entry.second == QAccessible::Label;
     });
@@ -104,7 +111,7 @@ QRect AccessibleField::characterRect(int offset) const {
   const int left = contents.left() + metrics.horizontalAdvance(text.left(offset));
   const QRect local(left, contents.top(), metrics.horizontalAdvance(text.at(offset)),
                     contents.height());
-  return QRect(field().mapToGlobal(local.topLeft()), local.size());
+  return {field().mapToGlobal(local.topLeft()), local.size()};
 }
 
 int AccessibleField::offsetAtPoint(const QPoint& point) const {

@@ -1,5 +1,5 @@
-// The accessible interface of a panel field (qt/panel_field.h), named by a
-// label that may name other fields too. Qt ties a label to one field only
+// The accessible interface of a panel field, a QLineEdit named by a label
+// that may name other fields too. Qt ties a label to one field only
 // (QLabel::setBuddy), and InpData and OutData each name the two ports of a
 // device, so the field says which label names it itself.
 //
@@ -9,8 +9,9 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
-#include "qt/panel_field.h"
+class QLineEdit;
 
 namespace dalvenix::qt {
 
@@ -18,11 +19,15 @@ class AccessibleField final : public QAccessibleWidget,
                               public QAccessibleTextInterface,
                               public QAccessibleEditableTextInterface {
  public:
-  explicit AccessibleField(PanelField* field);
+  AccessibleField(QLineEdit* field, QWidget* label);
 
-  // Makes the interface of each PanelField; installed with
-  // QAccessible::installFactory.
-  static QAccessibleInterface* factory(const QString& class_name, QObject* object);
+  // Makes this the field's interface in Qt's cache of interfaces, which owns
+  // it and deletes it with the field, in place of any that Qt has made for
+  // it: a QLineEdit sets its text while it is being made, and where
+  // assistive technology listens, Qt makes the plain line edit's interface
+  // for that event. Before the window is shown, so that no one has seen that
+  // one.
+  static void install(QLineEdit& field, QWidget& label);
 
   // QAccessibleInterface
   [[nodiscard]] QString text(QAccessible::Text kind) const override;
@@ -53,7 +58,9 @@ class AccessibleField final : public QAccessibleWidget,
   void replaceText(int start_offset, int end_offset, const QString& text) override;
 
  private:
-  [[nodiscard]] PanelField& field() const;
+  [[nodiscard]] QLineEdit& field() const;
+
+  QPointer<QWidget> label_;
 };
 
 }  // namespace dalvenix::qt

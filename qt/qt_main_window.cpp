@@ -12,7 +12,6 @@
 
 #include "panel/fatal_error.h"
 #include "qt/accessibility.h"
-#include "qt/panel_field.h"
 #include "qt/panel_message_box.h"
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
@@ -35,7 +34,7 @@ QtMainWindow::QtMainWindow(device::IoLibrary& library) : handlers_(*this, librar
   for (std::size_t i = 0; i < panel::kControls.size(); ++i) {
     controls_[i] = make_control(panel::kControls[i]);
   }
-  make_accessible(*this, controls_);
+  make_accessible(controls_);
   set_tab_order();
 }
 
@@ -70,7 +69,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
       break;
     }
     case ControlKind::TextBox: {
-      auto* box = new PanelField(to_qstring(entry.text), this);
+      auto* box = new QLineEdit(to_qstring(entry.text), this);
       // Qt's default limit is 32767 characters; the boxes have none.
       box->setMaxLength(std::numeric_limits<int>::max());
       widget = box;

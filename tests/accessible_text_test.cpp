@@ -95,9 +95,13 @@ std::array<std::size_t, 16> focusable_indexes() {
 
 class FocusableControl : public ::testing::TestWithParam<std::size_t> {
  protected:
-  const Spoken& spoken() const { return kSpoken[GetParam()]; }
-  const ControlSpec& control() const { return kControls[focusable_indexes()[GetParam()]]; }
-  const AccessibleText& text() const { return kAccessibleText[focusable_indexes()[GetParam()]]; }
+  [[nodiscard]] static const Spoken& spoken() { return kSpoken[GetParam()]; }
+  [[nodiscard]] static const ControlSpec& control() {
+    return kControls[focusable_indexes()[GetParam()]];
+  }
+  [[nodiscard]] static const AccessibleText& text() {
+    return kAccessibleText[focusable_indexes()[GetParam()]];
+  }
 };
 
 TEST_P(FocusableControl, SaysWhatAScreenReaderIsToSay) {
