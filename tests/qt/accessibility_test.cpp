@@ -3,6 +3,7 @@
 // AT-SPI. And Enter, like Space, presses the focused button.
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -163,6 +164,22 @@ class AccessibilityTest : public QObject {
     QVERIFY2(!calls.isEmpty(), "the button was not pressed");
     QCOMPARE(calls.front(), first_call);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+  }
+
+  // Reached with Tab, every control shows that it has the focus: it looks
+  // different from how it looks once the focus has moved on. (As on Windows,
+  // the focus frame shows once the keyboard has moved the focus.)
+  void theFocusedControlShowsItHasTheFocus() {
+    auto& window = panel_->window();
+    press_key(window, Qt::Key_Tab);
+    for (int step = 0; step < 16; ++step) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused != nullptr);
+      const QImage with_focus = focused->grab().toImage();
+      press_key(window, Qt::Key_Tab);
+      QVERIFY(QApplication::focusWidget() != focused);
+      QVERIFY2(focused->grab().toImage() != with_focus, qPrintable(focused->objectName()));
+    }
   }
 
   void shiftOrControlEnterPressesNothing() {
