@@ -207,8 +207,9 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
 };
 
 // The control's client object for a WM_GETOBJECT, or 0 to leave the answer
-// to the control itself.
-LRESULT answer_client_object(HWND window, std::size_t index, WPARAM flags) {
+// to the control itself. No exception leaves it: it runs inside the window
+// procedure.
+LRESULT answer_client_object(HWND window, std::size_t index, WPARAM flags) noexcept try {
   ComPtr<IAccessible> standard;
   if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
                                        reinterpret_cast<void**>(standard.GetAddressOf())))) {
@@ -220,6 +221,8 @@ LRESULT answer_client_object(HWND window, std::size_t index, WPARAM flags) {
       std::make_unique<ControlAccessible>(window, index, std::move(standard)).release());
   const LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, object.Get());
   return result > 0 ? result : 0;
+} catch (...) {
+  return 0;  // out of memory for the object or its texts: the system's own answer
 }
 
 LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
