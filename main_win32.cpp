@@ -8,6 +8,7 @@
 #include "device/dalvenix_library.h"
 #include "device/shared_library.h"
 #include "panel/fatal_error.h"
+#include "win32/accessibility.h"
 #include "win32/message_boxes.h"
 #include "win32/message_loop.h"
 #include "win32/panel_window.h"
@@ -19,6 +20,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   dalvenix::device::DalvenixLibrary library;  // bound on its first call
   dalvenix::panel::run_guarded(
       [&] {
+        // The window hands out its controls' accessible objects through COM.
+        const dalvenix::win32::ComApartment com;
         dalvenix::win32::PanelWindow window(instance, library);
         window.show(show_command);
         exit_code = dalvenix::win32::run_message_loop(window.hwnd());

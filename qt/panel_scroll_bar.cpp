@@ -1,6 +1,8 @@
 #include "qt/panel_scroll_bar.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <optional>
 
 namespace dalvenix::qt {
@@ -36,6 +38,16 @@ void PanelScrollBar::keyPressEvent(QKeyEvent* event) {
   // Emits valueChanged once when the value moves, and not at all at an end.
   triggerAction(*action);
   event->accept();
+}
+
+void PanelScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  QStylePainter painter(this);
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);  // the style draws it only after the keyboard moved the focus
+  frame.rect = rect();
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 }  // namespace dalvenix::qt

@@ -3,11 +3,16 @@
 // maximum, Page Up and Page Down by the large change, Home and End to the
 // ends. Qt's QScrollBar inverts its controls for vertical bars' sake, which
 // on a horizontal bar makes Right move the thumb to the left.
+//
+// Once the keyboard has moved the focus in the window, the focused bar shows
+// the style's focus frame, as a focused button does: Qt's own scroll bar
+// looks the same with the focus as without it.
 #pragma once
 
 #include <QScrollBar>
 
 class QKeyEvent;
+class QPaintEvent;
 
 namespace dalvenix::qt {
 
@@ -17,6 +22,7 @@ class PanelScrollBar final : public QScrollBar {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace dalvenix::qt

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "qt/accessibility.h"
 #include "qt/panel_message_box.h"
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
@@ -32,6 +33,7 @@ QtMainWindow::QtMainWindow(device::IoLibrary& library) : handlers_(*this, librar
   for (std::size_t i = 0; i < panel::kControls.size(); ++i) {
     controls_[i] = make_control(panel::kControls[i]);
   }
+  make_accessible(controls_);
   set_tab_order();
 }
 

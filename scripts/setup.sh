@@ -21,6 +21,9 @@ if [[ ${1:-} != panel ]]; then
   packages+=(
     # the tests of the core and the stand-in library
     libgtest-dev libgmock-dev procps x11-utils
+    # the accessibility test: a D-Bus session with its AT-SPI bus, read from
+    # Debian's Python as a screen reader reads it
+    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     # the Debian package: cpack finds the binaries with file and their
     # dependencies with dpkg-shlibdeps
     dpkg-dev file

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/windows_text.h"
+#include "win32/accessibility.h"
 #include "win32/dpi.h"
 #include "win32/layout.h"
 #include "win32/message_boxes.h"
@@ -188,6 +189,7 @@ void PanelWindow::create_controls() {
       throw Win32Error("CreateWindowExW (" + panel::control_name(entry.id) + ")", GetLastError());
     }
     controls_[index] = child;
+    make_accessible(child, entry.id);
     if (entry.kind == ControlKind::TextBox) {
       SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // 0: no limit beyond the system's
     } else if (entry.kind == ControlKind::HorizontalScrollBar) {

@@ -49,7 +49,8 @@ endfunction()
 
 # Windows' own DLLs: what a program may import and still need nothing else.
 set(windows_dlls kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll shell32.dll
-                 comctl32.dll ole32.dll version.dll uxtheme.dll imm32.dll ntdll.dll)
+                 comctl32.dll ole32.dll oleaut32.dll oleacc.dll version.dll uxtheme.dll imm32.dll
+                 ntdll.dll)
 
 macro(check_pe32_i386 name headers)
   if(NOT "${headers}" MATCHES "file format pei-i386")

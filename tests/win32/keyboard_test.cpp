@@ -89,6 +89,60 @@ TEST_F(Keyboard, EndAndHomeOnAFocusedBarGoToTheEnds) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(Keyboard, PageDownAndPageUpOnAFocusedBarMoveItByOne) {
+  for (int step = 0; step < 3; ++step) press(VK_TAB);
+  ASSERT_EQ(describe(focused()), "hsbVol(0)");
+
+  press(VK_NEXT);
+  EXPECT_EQ(bar_position(0), 1);
+  press(VK_NEXT);
+  EXPECT_EQ(bar_position(0), 2);
+  press(VK_PRIOR);
+  EXPECT_EQ(bar_position(0), 1);
+  EXPECT_EQ(text({Group::txtOutDat, 0}), L"01");
+  EXPECT_EQ(calls().size(), 9U) << "three changes, three calls each";
+  EXPECT_EQ(describe(focused()), "hsbVol(0)");
+}
+
+// Enter presses the focused button, as in a dialog; the button keeps the
+// focus.
+struct EnterCase {
+  int tabs;
+  const char* button;
+  const char* first_call;
+};
+
+class EnterOnAFocusedButton : public PanelTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterOnAFocusedButton, PressesIt) {
+  for (int step = 0; step < GetParam().tabs; ++step) press(VK_TAB);
+  ASSERT_EQ(describe(focused()), GetParam().button);
+  press(VK_RETURN);
+  const std::vector<std::string> made = calls();
+  ASSERT_FALSE(made.empty()) << "Enter did not press " << GetParam().button;
+  EXPECT_EQ(made.front(), GetParam().first_call);
+  EXPECT_EQ(describe(focused()), GetParam().button);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButton, EnterOnAFocusedButton,
+                         ::testing::Values(EnterCase{0, "btnFind(0)", "dvn_find(0, 0, 0, 0) = 0"},
+                                           EnterCase{1, "btnInp(0)", "dvn_seldev(0, 0, 0, 0) = 0"},
+                                           EnterCase{2, "BtnOut(0)", "dvn_seldev(0, 0, 0, 0) = 0"},
+                                           EnterCase{13, "BtnOut(1)", "dvn_seldev(1, 0, 0, 0) = 0"},
+                                           EnterCase{14, "btnInp(1)",
+                                                     "dvn_seldev(1, 0, 0, 0) = 0"}));
+
+TEST_F(Keyboard, EnterInAFieldOrOnABarPressesNothing) {
+  for (int step = 0; step < 16; ++step) {
+    press(VK_TAB);
+    const auto id = focused();
+    ASSERT_TRUE(id.has_value());
+    if (panel::kControls[panel::index_of(*id)].kind == panel::ControlKind::Button) continue;
+    press(VK_RETURN);
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
 TEST_F(Keyboard, TheFocusComesBackToItsControlWhenTheWindowIsActivatedAgain) {
   press(VK_TAB);
   press(VK_TAB);
