@@ -12,24 +12,10 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 wm_close_window=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../scripts/xvfb.sh
-source "$here/../../scripts/xvfb.sh"
-
-work=$(mktemp -d)
+# shellcheck source=../lib/program_on_xvfb.sh
+source "$here/../lib/program_on_xvfb.sh"
+begin_program_test keep-going
 prefix=$work/prefix
-panel_pid=
-cleanup() {
-  [[ -n $panel_pid ]] && kill "$panel_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "install_test: FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; echo "install_test: FAIL: cmake --install failed" >&2; exit 1; }
@@ -106,38 +92,9 @@ for source in main_qt.cpp qt/qt_main_window.cpp panel/main_window.cpp device/sha
   fi
 done
 
-# The installed program, started through bin/ from elsewhere: btnFind(0)
-# finds the two boards of the stand-in beside it.
-start_xvfb
-cd /
-DALVENIX_SIM_TRACE=$work/trace.txt "$prefix/bin/dalvenix-test" 2>"$work/err" &
-panel_pid=$!
-if window=$(wait_for_window "DALVENIX TEST"); then
-  # Its icon, every size the build rendered, for the window manager.
-  icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 200 || true)
-  [[ $icon == *"Icon ("* ]] || fail "the installed program's window has no icon: $icon"
-  xdotool mousemove --window "$window" 128 32 click 1
-  for ((tries = 0; tries < 100; tries++)); do
-    [[ -f $work/trace.txt ]] && (($(wc -l <"$work/trace.txt") >= 2)) && break
-    sleep 0.05
-  done
-  "$wm_close_window" "$window"
-  status=0
-  wait "$panel_pid" || status=$?
-  panel_pid=
-  ((status == 0)) || fail "the installed program ended with status $status"
-  expected=$'dvn_find(0, 0, 0, 0) = 0\ndvn_getdevs(0, 0, 0, 0) = 2\ndvn_free(0, 0, 0, 0) = 0'
-  actual=$(cat "$work/trace.txt" 2>/dev/null || true)
-  [[ $actual == "$expected" ]] || fail "the installed program's calls differ:
-$actual
---- error stream
-$(cat "$work/err")"
-else
-  fail "the installed program showed no window titled DALVENIX TEST: $(cat "$work/err")"
-fi
+# The installed program, started through bin/ from elsewhere, with its icon
+# (every size the build rendered, for the window manager): btnFind(0) finds
+# the two boards of the stand-in beside it.
+check_installed_program "$wm_close_window" "$prefix/bin/dalvenix-test"
 
-if ((failures > 0)); then
-  echo "install_test: $failures failed" >&2
-  exit 1
-fi
-echo "install_test: the install is complete, stripped, hardened and runs"
+end_program_test "the install is complete, stripped, hardened and runs"

@@ -9,97 +9,15 @@ set -euo pipefail
 
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../scripts/xvfb.sh
-source "$here/../../scripts/xvfb.sh"
-
-work=$(mktemp -d)
-panel_pid=
-cleanup() {
-  [[ -n $panel_pid ]] && kill "$panel_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "program_test: FAIL: $*" >&2
-  if [[ -f $work/trace.txt ]]; then
-    echo "--- trace" >&2
-    cat "$work/trace.txt" >&2
-  fi
-  if [[ -f $work/err ]]; then
-    echo "--- program's error stream" >&2
-    cat "$work/err" >&2
-  fi
-  exit 1
-}
-
-trace_lines() { if [[ -f $work/trace.txt ]]; then wc -l <"$work/trace.txt"; else echo 0; fi; }
-
-# Waits until the trace has at least this many lines.
-wait_for_trace() {
-  local count=$1 tries
-  for ((tries = 0; tries < 100; tries++)); do
-    (($(trace_lines) >= count)) && return 0
-    sleep 0.05
-  done
-  fail "the trace has $(trace_lines) lines, expected $count"
-}
-
-# Starts the program (the command given) and sets $window to its window.
-start_panel() {
-  rm -f "$work/trace.txt" "$work/err"
-  DALVENIX_SIM_TRACE="$work/trace.txt" "$@" >"$work/out" 2>"$work/err" &
-  panel_pid=$!
-  window=$(wait_for_window "DALVENIX TEST") || fail "no window titled DALVENIX TEST"
-}
-
-# Clicks at a point of the window's client area, in pixels.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-
-# Waits for the program to end and checks its status. A program that has not
-# ended within 10 seconds (one that waits on a box, or hangs) fails the test.
-expect_exit() {
-  local expected=$1 status=0 tries
-  for ((tries = 0; tries < 200; tries++)); do
-    kill -0 "$panel_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$panel_pid" 2>/dev/null; then
-    kill -KILL "$panel_pid" 2>/dev/null || true
-    wait "$panel_pid" 2>/dev/null || true
-    panel_pid=
-    fail "the program did not end, expected status $expected"
-  fi
-  wait "$panel_pid" || status=$?
-  panel_pid=
-  [[ $status -eq $expected ]] || fail "the program ended with status $status, expected $expected"
-}
-
-# Answers the message box with Return and waits until it has gone.
-dismiss_box() {
-  local tries
-  xdotool windowfocus --sync "$1" key Return
-  for ((tries = 0; tries < 100; tries++)); do
-    xdotool search --onlyvisible --name '^DALVENIX$' >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  fail "the message box stayed open"
-}
+# shellcheck source=../lib/program_on_xvfb.sh
+source "$here/../lib/program_on_xvfb.sh"
+begin_program_test
 
 # With the "USB未接続" box up: the program goes on and has called nothing more.
 expect_waiting_for_box() {
   sleep 0.5
   kill -0 "$panel_pid" 2>/dev/null || fail "the program ended while the message box was up"
   (($(trace_lines) == 1)) || fail "the library was called while the message box was up"
-}
-
-expect_trace() {
-  local expected actual
-  expected=$(printf '%s\n' "$@")
-  actual=$(cat "$work/trace.txt" 2>/dev/null || true)
-  [[ $actual == "$expected" ]] || fail "trace differs; expected:
-$expected"
 }
 
 start_xvfb
@@ -159,12 +77,7 @@ start_panel "$bin/dalvenix-test"
 click "${find_at[@]}"
 box=$(wait_for_window "DALVENIX") || fail "no message box titled DALVENIX"
 wait_for_trace 1
-xdotool windowfocus --sync "$box" key Return
-for ((tries = 0; tries < 100; tries++)); do
-  xdotool search --onlyvisible --name '^DALVENIX$' >/dev/null 2>&1 || break
-  sleep 0.05
-done
-((tries < 100)) || fail "the message box stayed open"
+dismiss_box "$box"
 "$bin/wm_close_window" "$window"
 expect_exit 0
 expect_trace "dvn_find(0, 0, 0, 0) = 1" "dvn_free(0, 0, 0, 0) = 0"

@@ -8,23 +8,9 @@ set -euo pipefail
 
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../scripts/xvfb.sh
-source "$here/../../scripts/xvfb.sh"
-
-work=$(mktemp -d)
-panel_pid=
-cleanup() {
-  [[ -n $panel_pid ]] && kill "$panel_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "truncated_library_test: FAIL: $*" >&2
-  [[ -f $work/err ]] && { echo "--- program's error stream" >&2; cat "$work/err" >&2; }
-  exit 1
-}
+# shellcheck source=../lib/program_on_xvfb.sh
+source "$here/../lib/program_on_xvfb.sh"
+begin_program_test
 
 # A count as the report writes it: 4,096.
 grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
@@ -32,21 +18,17 @@ grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 # Runs the program with the library's first $1 bytes beside it and clicks
 # Btn Find, its first call.
 run_with_library_start() {
-  local size=$1 status=0 window box
+  local size=$1 box
   echo "truncated_library_test: the library's first $size bytes beside the program"
-  rm -rf "$work/panel" "$work/trace.txt"
+  rm -rf "$work/panel"
   mkdir "$work/panel"
   cp "$bin/dalvenix-test" "$work/panel/"
   head -c "$size" "$bin/libdalvenix.so" >"$work/panel/libdalvenix.so"
-  DALVENIX_SIM_TRACE="$work/trace.txt" "$work/panel/dalvenix-test" >/dev/null 2>"$work/err" &
-  panel_pid=$!
-  window=$(wait_for_window "DALVENIX TEST") || fail "no window titled DALVENIX TEST"
-  xdotool mousemove --window "$window" 128 32 click 1
+  start_panel "$work/panel/dalvenix-test"
+  click 128 32
   box=$(wait_for_window "DALVENIX") || fail "no report box titled DALVENIX"
   xdotool windowfocus --sync "$box" key Return
-  wait "$panel_pid" || status=$?
-  panel_pid=
-  ((status == 1)) || fail "the program ended with status $status, expected 1"
+  expect_exit 1
   grep -qF "cannot load libdalvenix.so" "$work/err" || fail "the report does not name the library"
   grep -qF "$work/panel/libdalvenix.so is cut short: it has $(grouped "$size") of the " \
     "$work/err" || fail "the report does not say the library is cut short"
