@@ -1,6 +1,7 @@
 # Sourced by every script that needs a virtual X display: run-panel.sh,
-# wine-screenshot.sh, tests/win32/run-under-wine.sh and the program and
-# install tests.
+# wine-screenshot.sh, tests/win32/run-under-wine.sh,
+# tests/qt/accessibility_bus_test.sh and tests/lib/program_on_xvfb.sh (the
+# program, install and package tests).
 #
 # start_xvfb [SCREEN] runs a private Xvfb (SCREEN as its -screen option takes
 # it, 1024x768x24 by default), waits until it accepts connections and points
