@@ -11,33 +11,23 @@
 namespace dalvenix::device {
 namespace {
 
-// PE Machine field values.
-constexpr std::uint16_t kPeI386 = 0x014C;
-constexpr std::uint16_t kPeArmNt = 0x01C4;
-constexpr std::uint16_t kPeAmd64 = 0x8664;
-constexpr std::uint16_t kPeArm64 = 0xAA64;
-// ELF e_machine values.
-constexpr std::uint16_t kElf386 = 3;
-constexpr std::uint16_t kElfArm = 40;
-constexpr std::uint16_t kElfX8664 = 62;
-constexpr std::uint16_t kElfAarch64 = 183;
-constexpr std::uint16_t kElfRiscV = 243;
-
 struct Known {
   Machine machine;
   std::string_view words;
 };
 
+// The machines named in words: PE's Machine field values, then ELF's
+// e_machine values.
 constexpr std::array<Known, 9> kKnown{{
-    {{ImageFormat::pe, kPeI386, 0}, "32-bit"},
-    {{ImageFormat::pe, kPeAmd64, 0}, "64-bit"},
-    {{ImageFormat::pe, kPeArmNt, 0}, "32-bit ARM"},
-    {{ImageFormat::pe, kPeArm64, 0}, "64-bit ARM"},
-    {{ImageFormat::elf, kElf386, 32}, "32-bit x86"},
-    {{ImageFormat::elf, kElfX8664, 64}, "64-bit x86"},
-    {{ImageFormat::elf, kElfArm, 32}, "32-bit ARM"},
-    {{ImageFormat::elf, kElfAarch64, 64}, "64-bit ARM"},
-    {{ImageFormat::elf, kElfRiscV, 64}, "64-bit RISC-V"},
+    {{ImageFormat::pe, 0x014C, 0}, "32-bit"},        // IMAGE_FILE_MACHINE_I386
+    {{ImageFormat::pe, 0x8664, 0}, "64-bit"},        // IMAGE_FILE_MACHINE_AMD64
+    {{ImageFormat::pe, 0x01C4, 0}, "32-bit ARM"},    // IMAGE_FILE_MACHINE_ARMNT
+    {{ImageFormat::pe, 0xAA64, 0}, "64-bit ARM"},    // IMAGE_FILE_MACHINE_ARM64
+    {{ImageFormat::elf, 3, 32}, "32-bit x86"},       // EM_386
+    {{ImageFormat::elf, 62, 64}, "64-bit x86"},      // EM_X86_64
+    {{ImageFormat::elf, 40, 32}, "32-bit ARM"},      // EM_ARM
+    {{ImageFormat::elf, 183, 64}, "64-bit ARM"},     // EM_AARCH64
+    {{ImageFormat::elf, 243, 64}, "64-bit RISC-V"},  // EM_RISCV
 }};
 
 const Known* known(const Machine& machine) {
