@@ -21,7 +21,8 @@ struct Machine {
   friend bool operator==(const Machine&, const Machine&) = default;
 };
 
-// This program's machine, or nothing where the build does not know it.
+// This program's machine, read from its own file's header; nothing where
+// that cannot be read.
 std::optional<Machine> this_program_machine();
 
 // Why the file at `file`, a path in UTF-8, cannot be loaded as the library of
