@@ -25,7 +25,6 @@ class DalvenixLibrary final : public IoLibrary {
  private:
   std::int32_t call(Entry entry, std::intptr_t p1, std::int32_t p2, std::int32_t p3,
                     std::int32_t p4) override;
-  EntryPoint bound(Entry entry);
 
   EntrySourceOpener opener_;
   std::unique_ptr<EntrySource> library_;  // empty until the first call

@@ -28,10 +28,6 @@ inline constexpr std::string_view kProgramFileUnknown =
     "is unknown: /proc/self/exe cannot be read and the program was not started by its full path";
 #endif
 
-// The file `name` in `folder`, joined with the system's separator unless the
-// folder ends in one already.
-std::string joined(std::string_view folder, std::string_view name);
-
 // What is at a path, as the system tells it, and the first bytes of a file
 // there. Only regular files, after following links, are read.
 struct FileStart {
@@ -57,13 +53,26 @@ std::optional<std::string> program_file(const std::string& self_link);
 
 // One place the library is looked for, in the order of the search.
 struct SearchPlace {
-  std::string place;                       // a full path, or what else is searched
+  std::string place;                       // a folder, or what else is searched
   std::optional<std::string> passed_over;  // why it is not tried, after the place
-  bool by_name = false;  // the system's own search for the name, not a file examined first
+  bool by_name = false;  // the system's own search for the name, not a folder's file examined first
+
+  friend bool operator==(const SearchPlace&, const SearchPlace&) = default;
 };
 
 // Every place after the program's own folder.
 std::vector<SearchPlace> system_places(const std::string& name);
+
+// Where a library named without a folder is looked for on Windows, kept
+// apart from the system so that the order can be checked anywhere: the
+// program's own folder, then the system folder, then the entries of the PATH
+// value in order, without their quotes. The current folder is never among
+// them: PATH entries that are empty are dropped, and relative ones (".",
+// "bin", "C:bin", "\bin") are listed as passed over. A folder already listed
+// is not listed again.
+std::vector<SearchPlace> windows_search_folders(std::string_view program_folder,
+                                                std::string_view system_folder,
+                                                std::string_view path_variable);
 
 // The loaded library, or null; `open_error` then tells why, in a sentence
 // that may name `file`.

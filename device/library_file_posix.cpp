@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 #include "device/library_error.h"
@@ -14,10 +15,8 @@
 namespace dalvenix::device {
 namespace {
 
-std::string error_text(int error) { return std::generic_category().message(error); }
-
 FileStart unreadable(int error) {
-  return FileStart(FileStart::Kind::unreadable, error_text(error));
+  return FileStart(FileStart::Kind::unreadable, std::generic_category().message(error));
 }
 
 // What a file that is not a regular one is, in words.
@@ -31,20 +30,6 @@ std::string special_kind(mode_t mode) {
 std::string last_dl_error() {
   const char* text = dlerror();
   return text != nullptr ? text : "unknown reason";
-}
-
-// Where a symbolic link points, or nothing when it cannot be read.
-std::optional<std::string> link_target(const std::string& link) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
-    }
-    target.resize(target.size() * 2);  // perhaps cut short: ask again with more room
-  }
 }
 
 }  // namespace
@@ -85,8 +70,9 @@ FileStart read_file_start(const std::string& path, std::size_t count) {
 std::optional<std::string> program_file() { return program_file("/proc/self/exe"); }
 
 std::optional<std::string> program_file(const std::string& self_link) {
-  std::optional<std::string> program = link_target(self_link);
-  if (program && program->starts_with('/')) return program;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink(self_link, error);
+  if (!error && program.is_absolute()) return program.string();
   // The program's own code lies in the program file; for the program itself
   // the loader names the file by the name it was started with, which is a
   // full path when it was started by one. A relative name would depend on

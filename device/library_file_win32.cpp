@@ -4,7 +4,6 @@
 
 #include "device/library_error.h"
 #include "device/library_file.h"
-#include "device/library_search.h"
 #include "device/shared_library.h"
 #include "device/system_functions.h"
 #include "device/windows_text.h"
@@ -114,19 +113,14 @@ std::optional<std::string> program_file() {
   return narrow(program);
 }
 
-std::vector<SearchPlace> system_places(const std::string& name) {
+std::vector<SearchPlace> system_places(const std::string& /*name*/) {
   // The program's own folder is searched first already, and not again.
   const std::optional<std::string> own = program_folder();
-  const std::vector<SearchFolder> folders =
+  std::vector<SearchPlace> places =
       windows_search_folders(own.value_or(""), system_folder(), path_variable());
-  std::vector<SearchPlace> places;
-  for (std::size_t i = own ? 1 : 0; i < folders.size(); ++i) {
-    const SearchFolder& folder = folders[i];
-    if (folder.passed_over) {
-      places.push_back({"the PATH entry \"" + folder.folder + "\"", folder.passed_over, false});
-    } else {
-      places.push_back({joined(folder.folder, name), std::nullopt, false});
-    }
+  if (own) places.erase(places.begin());
+  for (SearchPlace& place : places) {
+    if (place.passed_over) place.place = "the PATH entry \"" + place.place + "\"";
   }
   return places;
 }

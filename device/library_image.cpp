@@ -5,40 +5,29 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <utility>
 
 #include "device/library_file.h"
 
 namespace dalvenix::device {
 namespace {
 
-// PE Machine field values.
-constexpr std::uint16_t kPeI386 = 0x014C;
-constexpr std::uint16_t kPeArmNt = 0x01C4;
-constexpr std::uint16_t kPeAmd64 = 0x8664;
-constexpr std::uint16_t kPeArm64 = 0xAA64;
-// ELF e_machine values.
-constexpr std::uint16_t kElf386 = 3;
-constexpr std::uint16_t kElfArm = 40;
-constexpr std::uint16_t kElfX8664 = 62;
-constexpr std::uint16_t kElfAarch64 = 183;
-constexpr std::uint16_t kElfRiscV = 243;
-
 struct Known {
   Machine machine;
   std::string_view words;
 };
 
+// The machines named in words: PE's Machine field values, then ELF's
+// e_machine values.
 constexpr std::array<Known, 9> kKnown{{
-    {{ImageFormat::pe, kPeI386, 0}, "32-bit"},
-    {{ImageFormat::pe, kPeAmd64, 0}, "64-bit"},
-    {{ImageFormat::pe, kPeArmNt, 0}, "32-bit ARM"},
-    {{ImageFormat::pe, kPeArm64, 0}, "64-bit ARM"},
-    {{ImageFormat::elf, kElf386, 32}, "32-bit x86"},
-    {{ImageFormat::elf, kElfX8664, 64}, "64-bit x86"},
-    {{ImageFormat::elf, kElfArm, 32}, "32-bit ARM"},
-    {{ImageFormat::elf, kElfAarch64, 64}, "64-bit ARM"},
-    {{ImageFormat::elf, kElfRiscV, 64}, "64-bit RISC-V"},
+    {{ImageFormat::pe, 0x014C, 0}, "32-bit"},        // IMAGE_FILE_MACHINE_I386
+    {{ImageFormat::pe, 0x8664, 0}, "64-bit"},        // IMAGE_FILE_MACHINE_AMD64
+    {{ImageFormat::pe, 0x01C4, 0}, "32-bit ARM"},    // IMAGE_FILE_MACHINE_ARMNT
+    {{ImageFormat::pe, 0xAA64, 0}, "64-bit ARM"},    // IMAGE_FILE_MACHINE_ARM64
+    {{ImageFormat::elf, 3, 32}, "32-bit x86"},       // EM_386
+    {{ImageFormat::elf, 62, 64}, "64-bit x86"},      // EM_X86_64
+    {{ImageFormat::elf, 40, 32}, "32-bit ARM"},      // EM_ARM
+    {{ImageFormat::elf, 183, 64}, "64-bit ARM"},     // EM_AARCH64
+    {{ImageFormat::elf, 243, 64}, "64-bit RISC-V"},  // EM_RISCV
 }};
 
 const Known* known(const Machine& machine) {
@@ -91,21 +80,11 @@ class Fields {
   bool big_endian_;
 };
 
-// What sits at a path, as far as its first bytes tell.
-struct Found {
-  enum class Kind : std::uint8_t { absent, folder, special, unreadable, empty, image, other };
-  explicit Found(Kind kind_found = Kind::other, Machine machine_found = {},
-                 std::string problem_found = {})
-      : kind(kind_found), machine(machine_found), problem(std::move(problem_found)) {}
-
-  Kind kind;
+// A library image, as far as its headers tell.
+struct Image {
   Machine machine;
-  std::string problem;       // for special and unreadable
-  std::uint64_t size = 0;    // for image: the file's size
-  std::uint64_t needed = 0;  // for image: how many bytes its headers describe
+  std::uint64_t needed = 0;  // how many bytes its headers describe
 };
-
-Found other() { return Found(); }
 
 // The end of the ELF header, the program headers and every loadable segment
 // they describe; nothing where they cannot be read.
@@ -159,26 +138,10 @@ std::optional<std::uint64_t> pe_extent(const Fields& field, std::uint64_t signat
   return needed;
 }
 
-Found image(Machine machine, std::uint64_t size, std::optional<std::uint64_t> needed) {
-  if (!needed) return other();
-  Found result(Found::Kind::image, machine);
-  result.size = size;
-  result.needed = *needed;
-  return result;
-}
-
-Found examine(const std::string& path) {
-  FileStart file = read_file_start(path, kHeadSize);
-  switch (file.kind) {
-    case FileStart::Kind::absent: return Found(Found::Kind::absent);
-    case FileStart::Kind::folder: return Found(Found::Kind::folder);
-    case FileStart::Kind::special: return Found(Found::Kind::special, {}, std::move(file.problem));
-    case FileStart::Kind::unreadable:
-      return Found(Found::Kind::unreadable, {}, std::move(file.problem));
-    case FileStart::Kind::file: break;
-  }
+// The image a file starts with; nothing where its first bytes are no image
+// the binding knows.
+std::optional<Image> image_in(const FileStart& file) {
   const std::vector<unsigned char>& start = file.bytes;
-  if (start.empty()) return Found(Found::Kind::empty);
 
   // The ELF identification and e_machine.
   constexpr std::size_t kElfMachineOffset = 18;
@@ -186,28 +149,45 @@ Found examine(const std::string& path) {
       start[2] == 'L' && start[3] == 'F') {
     const unsigned char elf_class = start[4];  // 1: 32-bit, 2: 64-bit
     const unsigned char encoding = start[5];   // 1: little-endian, 2: big-endian
-    if ((elf_class != 1 && elf_class != 2) || (encoding != 1 && encoding != 2)) return other();
+    if ((elf_class != 1 && elf_class != 2) || (encoding != 1 && encoding != 2)) return std::nullopt;
     const Fields field(start, encoding == 2);
     const Machine machine{ImageFormat::elf,
                           static_cast<std::uint16_t>(*field.at(kElfMachineOffset, 2)),
                           static_cast<std::uint8_t>(elf_class == 1 ? 32 : 64)};
-    return image(machine, file.size, elf_extent(field, elf_class == 2, file.size));
+    const auto needed = elf_extent(field, elf_class == 2, file.size);
+    return needed ? std::optional(Image{machine, *needed}) : std::nullopt;
   }
 
   // The DOS header with e_lfanew, then "PE\0\0" and the COFF header, whose
   // first field is the machine.
   constexpr std::size_t kDosHeaderSize = 64;
   const Fields field(start, false);
-  if (start.size() < kDosHeaderSize || start[0] != 'M' || start[1] != 'Z') return other();
+  if (start.size() < kDosHeaderSize || start[0] != 'M' || start[1] != 'Z') return std::nullopt;
   const std::uint64_t signature = *field.at(0x3C, 4);
-  if (field.at(signature, 4) != 0x00004550U || !field.at(signature + 4, 2)) return other();
+  if (field.at(signature, 4) != 0x00004550U || !field.at(signature + 4, 2)) return std::nullopt;
   const Machine machine{ImageFormat::pe, static_cast<std::uint16_t>(*field.at(signature + 4, 2)),
                         0};
-  return image(machine, file.size, pe_extent(field, signature, file.size));
+  const auto needed = pe_extent(field, signature, file.size);
+  return needed ? std::optional(Image{machine, *needed}) : std::nullopt;
 }
 
 std::string_view format_words(ImageFormat format) {
   return format == ImageFormat::pe ? "a Windows library" : "a Linux library";
+}
+
+// In plain words: "32-bit", "64-bit ARM", "64-bit x86".
+std::string describe(const Machine& machine) {
+  if (const Known* entry = known(machine)) return std::string(entry->words);
+  if (machine.format == ImageFormat::pe) return "PE machine " + hex4(machine.code);
+  return "ELF machine " + std::to_string(machine.code) + ", " + std::to_string(machine.bits) +
+         "-bit";
+}
+
+// The last part of a path, after its last separator (a slash, on Windows also
+// a backslash): "dalvenix.dll" of "C:\Panel\dalvenix.dll".
+std::string_view file_name(std::string_view path) {
+  const std::size_t separator = path.find_last_of(kPathSeparators);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -216,53 +196,42 @@ std::optional<Machine> this_program_machine() {
   static const std::optional<Machine> machine = []() -> std::optional<Machine> {
     const std::optional<std::string> program = program_file();
     if (!program) return std::nullopt;
-    const Found what = examine(*program);
-    if (what.kind != Found::Kind::image) return std::nullopt;
-    return what.machine;
+    const std::optional<Image> image = image_in(read_file_start(*program, kHeadSize));
+    if (!image) return std::nullopt;
+    return image->machine;
   }();
   return machine;
 }
 
-std::string describe(const Machine& machine) {
-  if (const Known* entry = known(machine)) return std::string(entry->words);
-  if (machine.format == ImageFormat::pe) return "PE machine " + hex4(machine.code);
-  return "ELF machine " + std::to_string(machine.code) + ", " + std::to_string(machine.bits) +
-         "-bit";
-}
-
 std::optional<std::string> reason_not_to_load(const std::string& file, ImageFormat expected,
                                               const std::optional<Machine>& program) {
-  const Found what = examine(file);
-  switch (what.kind) {
-    case Found::Kind::absent: return "is not there";
-    case Found::Kind::folder: return "is a folder, not a library";
-    case Found::Kind::special: return "is " + what.problem + ", not a library";
-    case Found::Kind::unreadable: return "cannot be read: " + what.problem;
-    case Found::Kind::empty: return "is an empty file, not a library";
-    case Found::Kind::other: return "is not " + std::string(format_words(expected));
-    case Found::Kind::image: break;
+  const FileStart start = read_file_start(file, kHeadSize);
+  switch (start.kind) {
+    case FileStart::Kind::absent: return "is not there";
+    case FileStart::Kind::folder: return "is a folder, not a library";
+    case FileStart::Kind::special: return "is " + start.problem + ", not a library";
+    case FileStart::Kind::unreadable: return "cannot be read: " + start.problem;
+    case FileStart::Kind::file: break;
   }
-  if (what.machine.format != expected) {
-    return "is " + std::string(format_words(what.machine.format)) + ", not " +
+  if (start.bytes.empty()) return "is an empty file, not a library";
+  const std::optional<Image> image = image_in(start);
+  if (!image) return "is not " + std::string(format_words(expected));
+  if (image->machine.format != expected) {
+    return "is " + std::string(format_words(image->machine.format)) + ", not " +
            std::string(format_words(expected));
   }
-  if (program && what.machine != *program) {
-    const bool known_machine = known(what.machine) != nullptr;
+  if (program && image->machine != *program) {
+    const bool known_machine = known(image->machine) != nullptr;
     const std::string needed = describe(*program);
-    return (known_machine ? "is a " : "is a library for ") + describe(what.machine) +
+    return (known_machine ? "is a " : "is a library for ") + describe(image->machine) +
            (known_machine ? " library" : "") + "; this program is " + needed + " and needs the " +
            needed + " " + std::string(file_name(file));
   }
-  if (what.needed > what.size) {
-    return "is cut short: it has " + grouped(what.size) + " of the " + grouped(what.needed) +
+  if (image->needed > start.size) {
+    return "is cut short: it has " + grouped(start.size) + " of the " + grouped(image->needed) +
            " bytes its headers describe";
   }
   return std::nullopt;
-}
-
-std::string_view file_name(std::string_view path) {
-  const std::size_t separator = path.find_last_of(kPathSeparators);
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace dalvenix::device

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace dalvenix::device {
 
@@ -22,11 +21,9 @@ struct Machine {
   friend bool operator==(const Machine&, const Machine&) = default;
 };
 
-// This program's machine, or nothing where the build does not know it.
+// This program's machine, read from its own file's header; nothing where
+// that cannot be read.
 std::optional<Machine> this_program_machine();
-
-// In plain words: "32-bit", "64-bit ARM", "64-bit x86".
-std::string describe(const Machine& machine);
 
 // Why the file at `file`, a path in UTF-8, cannot be loaded as the library of
 // a program for `program`, as the rest of a sentence that starts with the
@@ -36,9 +33,5 @@ std::string describe(const Machine& machine);
 // be loaded.
 std::optional<std::string> reason_not_to_load(const std::string& file, ImageFormat expected,
                                               const std::optional<Machine>& program);
-
-// The last part of a path, after its last separator (a slash, on Windows also
-// a backslash): "dalvenix.dll" of "C:\Panel\dalvenix.dll".
-std::string_view file_name(std::string_view path);
 
 }  // namespace dalvenix::device

@@ -1,6 +1,6 @@
-#include "device/library_search.h"
-
 #include <algorithm>
+
+#include "device/library_file.h"
 
 namespace dalvenix::device {
 namespace {
@@ -26,8 +26,8 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-}  // namespace
-
+// Whether a Windows path names one place whatever the current folder and
+// drive are: "C:\Tools" or "C:/Tools", or a network path "\\server\share".
 bool is_full_windows_path(std::string_view path) {
   if (path.size() >= 3 && is_drive_letter(path[0]) && path[1] == ':' && is_separator(path[2])) {
     return true;
@@ -36,10 +36,12 @@ bool is_full_windows_path(std::string_view path) {
          !is_separator(path[2]);
 }
 
-std::vector<SearchFolder> windows_search_folders(std::string_view program_folder,
-                                                 std::string_view system_folder,
-                                                 std::string_view path_variable) {
-  std::vector<SearchFolder> folders;
+}  // namespace
+
+std::vector<SearchPlace> windows_search_folders(std::string_view program_folder,
+                                                std::string_view system_folder,
+                                                std::string_view path_variable) {
+  std::vector<SearchPlace> folders;
   std::vector<std::string> keys;
   const auto add = [&](std::string_view folder) {
     std::string key = folder_key(folder);

@@ -1,5 +1,6 @@
 #include "device/shared_library.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,17 @@
 
 namespace dalvenix::device {
 namespace {
+
+// The file `name` in `folder`, joined with the system's separator unless the
+// folder ends in one already.
+std::string joined(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && kPathSeparators.find(path.back()) == std::string_view::npos) {
+    path += kPathSeparators.front();
+  }
+  path += name;
+  return path;
+}
 
 // Loads the file if it is a library for this program; otherwise notes why
 // not and returns null, so that the search goes on. A library for this
@@ -24,6 +36,7 @@ void* load_candidate(const std::string& file, const std::string& name,
   throw LibraryLoadError(name, std::move(attempts));
 }
 
+// The search that open_library_file describes; the loaded library.
 void* load(const std::string& name) {
   std::vector<LoadAttempt> attempts;
   if (const auto folder = program_folder()) {
@@ -35,7 +48,7 @@ void* load(const std::string& name) {
     if (place.passed_over) {
       attempts.push_back({std::move(place.place), std::move(*place.passed_over)});
     } else if (!place.by_name) {
-      if (void* handle = load_candidate(place.place, name, attempts)) return handle;
+      if (void* handle = load_candidate(joined(place.place, name), name, attempts)) return handle;
     } else if (void* handle = open_library(name)) {
       return handle;
     } else {
@@ -45,16 +58,25 @@ void* load(const std::string& name) {
   throw LibraryLoadError(name, std::move(attempts));
 }
 
-}  // namespace
+struct Unloader {
+  void operator()(void* handle) const noexcept { close_library(handle); }
+};
 
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && kPathSeparators.find(path.back()) == std::string_view::npos) {
-    path += kPathSeparators.front();
+// A library file held open for as long as this object lives.
+class SharedLibrary final : public EntrySource {
+ public:
+  explicit SharedLibrary(std::string name) : file_(std::move(name)), handle_(load(file_)) {}
+
+  EntryPoint entry(std::string_view name) override {
+    return look_up(handle_.get(), file_, std::string(name));
   }
-  path += name;
-  return path;
-}
+
+ private:
+  std::string file_;
+  std::unique_ptr<void, Unloader> handle_;
+};
+
+}  // namespace
 
 std::optional<std::string> program_folder() {
   const std::optional<std::string> program = program_file();
@@ -64,14 +86,6 @@ std::optional<std::string> program_folder() {
     folder.pop_back();
   }
   return folder.empty() ? std::string(1, kPathSeparators.front()) : folder;
-}
-
-void SharedLibrary::Unloader::operator()(void* handle) const noexcept { close_library(handle); }
-
-SharedLibrary::SharedLibrary(std::string name) : file_(std::move(name)), handle_(load(file_)) {}
-
-EntryPoint SharedLibrary::entry(std::string_view name) {
-  return look_up(handle_.get(), file_, std::string(name));
 }
 
 EntrySourceOpener open_library_file(std::string name) {

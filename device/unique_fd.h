@@ -9,14 +9,10 @@ namespace dalvenix::device {
 
 class UniqueFd {
  public:
-  UniqueFd() noexcept = default;
   // Takes ownership of fd; -1 owns nothing.
   explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
   }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
@@ -25,14 +21,9 @@ class UniqueFd {
   explicit operator bool() const noexcept { return fd_ >= 0; }
   // Gives up ownership without closing.
   [[nodiscard]] int release() noexcept { return std::exchange(fd_, -1); }
-  // Closes what it owns, then owns fd.
-  void reset(int fd = -1) noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
 
  private:
-  int fd_ = -1;
+  int fd_;
 };
 
 }  // namespace dalvenix::device

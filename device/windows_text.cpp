@@ -20,27 +20,8 @@ struct LocalDeleter {
   void operator()(wchar_t* buffer) const noexcept { LocalFree(buffer); }
 };
 
-}  // namespace
-
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = checked_length(utf8.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
-}
-
-std::string narrow(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int length = checked_length(utf16.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
+// Puts the subject in place of a message's inserts: "%1" to "%99", with or
+// without a "!format!" after the number.
 std::wstring fill_inserts(std::wstring_view text, std::wstring_view subject) {
   std::wstring filled;
   std::size_t at = 0;
@@ -60,6 +41,27 @@ std::wstring fill_inserts(std::wstring_view text, std::wstring_view subject) {
     filled += subject;
   }
   return filled;
+}
+
+}  // namespace
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = checked_length(utf8.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
+std::string narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int length = checked_length(utf16.size());
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
 }
 
 std::string system_message(unsigned long code, std::string_view subject) {

@@ -16,8 +16,4 @@ std::string narrow(std::wstring_view utf16);
 // or "it" when there is none; no "%1" is ever left in the text.
 std::string system_message(unsigned long code, std::string_view subject = {});
 
-// Puts the subject in place of a message's inserts: "%1" to "%99", with or
-// without a "!format!" after the number.
-std::wstring fill_inserts(std::wstring_view text, std::wstring_view subject);
-
 }  // namespace dalvenix

@@ -19,7 +19,6 @@
 #include "device/library_error.h"
 #include "device/library_file.h"
 #include "device/library_image.h"
-#include "device/library_search.h"
 #include "device/shared_library.h"
 
 namespace dalvenix::device {
@@ -319,7 +318,7 @@ TEST(LibraryImage, ThisProgramsOwnFileIsForThisProgramsMachine) {
 struct SearchCase {
   const char* name;
   const char* path_variable;
-  std::vector<SearchFolder> folders;  // after the program's and the system folder
+  std::vector<SearchPlace> folders;  // after the program's and the system folder
 };
 
 std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out << c.name; }
@@ -328,8 +327,8 @@ class WindowsSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(WindowsSearch, ProgramFolderThenSystemThenFullPathEntries) {
   const SearchCase& c = GetParam();
-  std::vector<SearchFolder> expected{{R"(C:\Panel)", std::nullopt},
-                                     {R"(C:\Windows\SysWOW64)", std::nullopt}};
+  std::vector<SearchPlace> expected{{R"(C:\Panel)", std::nullopt},
+                                    {R"(C:\Windows\SysWOW64)", std::nullopt}};
   expected.insert(expected.end(), c.folders.begin(), c.folders.end());
   EXPECT_EQ(windows_search_folders(R"(C:\Panel)", R"(C:\Windows\SysWOW64)", c.path_variable),
             expected);
