@@ -29,9 +29,6 @@ if(WIN32)
   # supportedOS in the program's manifest), not the linker's NT 4.0.
   add_link_options(LINKER:--major-os-version,6 LINKER:--minor-os-version,1
                    LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,1)
-endif()
-
-if(WIN32)
   # The Windows program travels as a ZIP copied onto test benches and must
   # stay small: a Release build is optimised for size rather than CMake's
   # -O3. Its handlers spend nanoseconds beside a USB round trip either way.
