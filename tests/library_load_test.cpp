@@ -272,7 +272,7 @@ fs::path standin_file() { return fs::path(*program_folder()) / "libdalvenix.so";
 
 std::string with_commas(std::uint64_t value) {
   std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
   return digits;
 }
 
