@@ -1,15 +1,24 @@
 # The build itself as tests: plain builds without our presets, the install
-# and the packages.
+# and the packages. The checks are scripts; this file declares them.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # A fresh plain build of the program and the stand-in library, the way
 # someone who builds as CMake users do meets it: on Linux with each build type
 # (and none), for Windows with each MinGW toolchain file and no build type.
+# PACKAGE: the Debian packages made from it, checked with lintian.
 function(add_plain_build_test name build_type toolchain_file targets)
+  cmake_parse_arguments(PARSE_ARGV 4 plain "PACKAGE" "" "")
+  set(package_arguments "")
+  if(plain_PACKAGE)
+    set(package_arguments --package --cpack ${CMAKE_CPACK_COMMAND})
+  endif()
   add_test(NAME build.plain_${name}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DBINARY_DIR=${PROJECT_BINARY_DIR}/plain-builds/${name} -DBUILD_TYPE=${build_type}
-            -DTOOLCHAIN_FILE=${toolchain_file} "-DTARGETS=${targets}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/check_plain_build.cmake)
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/check_plain_build.py
+            --cmake ${CMAKE_COMMAND} --source-dir ${PROJECT_SOURCE_DIR}
+            --binary-dir ${PROJECT_BINARY_DIR}/plain-builds/${name}
+            "--build-type=${build_type}" "--toolchain-file=${toolchain_file}"
+            "--targets=${targets}" ${package_arguments})
   set_tests_properties(build.plain_${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
@@ -21,9 +30,9 @@ if(WIN32)
   endforeach()
 else()
   add_plain_build_test(none "" "" "dalvenix-test;dalvenix")
-  foreach(type Debug Release RelWithDebInfo)
-    add_plain_build_test(${type} ${type} "" "dalvenix-test;dalvenix")
-  endforeach()
+  add_plain_build_test(Debug Debug "" "dalvenix-test;dalvenix")
+  add_plain_build_test(Release Release "" "dalvenix-test;dalvenix" PACKAGE)
+  add_plain_build_test(RelWithDebInfo RelWithDebInfo "" "dalvenix-test;dalvenix")
 endif()
 
 # The install and the packages, made from this build.
@@ -41,9 +50,9 @@ if(TARGET dalvenix-test AND TARGET wm_close_window)
     TIMEOUT 180)
 endif()
 add_test(NAME build.packages
-  COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
-          -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake -DOUT=${PROJECT_BINARY_DIR}/package-check
-          -DOBJDUMP=${CMAKE_OBJDUMP} -DPLATFORM=${package_platform}
-          -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
-          -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_packages.cmake)
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/check_packages.py
+          --cpack ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+          --out ${PROJECT_BINARY_DIR}/package-check --objdump ${CMAKE_OBJDUMP}
+          --platform ${package_platform}
+          --source-dir ${PROJECT_SOURCE_DIR} --binary-dir ${PROJECT_BINARY_DIR})
 set_tests_properties(build.packages PROPERTIES TIMEOUT 600)

@@ -4,6 +4,12 @@ if(DALVENIX_SANITIZE OR DALVENIX_FUZZ OR MSVC)
   return()
 endif()
 
+# Debug information in every build type, as Debian builds packages: the
+# install strips the shipped files and keeps it beside them, in the -dbg
+# archives and the -dbgsym package. Release and MinSizeRel add no -g of
+# their own, and a debug package without it holds nothing.
+add_compile_options(-g)
+
 # Every function and datum in a section of its own, so that the linker drops
 # what nothing refers to: most of the statically linked runtimes on Windows.
 add_compile_options(-ffunction-sections -fdata-sections)

@@ -55,9 +55,6 @@ std::string grouped(std::uint64_t value) {
   return text;
 }
 
-// Headers are looked for in the file's first bytes; linkers put them there.
-constexpr std::size_t kHeadSize = std::size_t{64} * 1024;
-
 // An unsigned field of `width` bytes at `offset` of the file's first bytes,
 // or nothing where it lies past them.
 class Fields {
@@ -140,9 +137,7 @@ std::optional<std::uint64_t> pe_extent(const Fields& field, std::uint64_t signat
 
 // The image a file starts with; nothing where its first bytes are no image
 // the binding knows.
-std::optional<Image> image_in(const FileStart& file) {
-  const std::vector<unsigned char>& start = file.bytes;
-
+std::optional<Image> image_in(std::span<const unsigned char> start, std::uint64_t size) {
   // The ELF identification and e_machine.
   constexpr std::size_t kElfMachineOffset = 18;
   if (start.size() >= kElfMachineOffset + 2 && start[0] == 0x7F && start[1] == 'E' &&
@@ -154,7 +149,7 @@ std::optional<Image> image_in(const FileStart& file) {
     const Machine machine{ImageFormat::elf,
                           static_cast<std::uint16_t>(*field.at(kElfMachineOffset, 2)),
                           static_cast<std::uint8_t>(elf_class == 1 ? 32 : 64)};
-    const auto needed = elf_extent(field, elf_class == 2, file.size);
+    const auto needed = elf_extent(field, elf_class == 2, size);
     return needed ? std::optional(Image{machine, *needed}) : std::nullopt;
   }
 
@@ -167,7 +162,7 @@ std::optional<Image> image_in(const FileStart& file) {
   if (field.at(signature, 4) != 0x00004550U || !field.at(signature + 4, 2)) return std::nullopt;
   const Machine machine{ImageFormat::pe, static_cast<std::uint16_t>(*field.at(signature + 4, 2)),
                         0};
-  const auto needed = pe_extent(field, signature, file.size);
+  const auto needed = pe_extent(field, signature, size);
   return needed ? std::optional(Image{machine, *needed}) : std::nullopt;
 }
 
@@ -196,7 +191,8 @@ std::optional<Machine> this_program_machine() {
   static const std::optional<Machine> machine = []() -> std::optional<Machine> {
     const std::optional<std::string> program = program_file();
     if (!program) return std::nullopt;
-    const std::optional<Image> image = image_in(read_file_start(*program, kHeadSize));
+    const FileStart start = read_file_start(*program, kHeadSize);
+    const std::optional<Image> image = image_in(start.bytes, start.size);
     if (!image) return std::nullopt;
     return image->machine;
   }();
@@ -213,8 +209,15 @@ std::optional<std::string> reason_not_to_load(const std::string& file, ImageForm
     case FileStart::Kind::unreadable: return "cannot be read: " + start.problem;
     case FileStart::Kind::file: break;
   }
-  if (start.bytes.empty()) return "is an empty file, not a library";
-  const std::optional<Image> image = image_in(start);
+  return reason_in_headers(start.bytes, start.size, file, expected, program);
+}
+
+std::optional<std::string> reason_in_headers(std::span<const unsigned char> start,
+                                             std::uint64_t size, std::string_view file,
+                                             ImageFormat expected,
+                                             const std::optional<Machine>& program) {
+  if (start.empty()) return "is an empty file, not a library";
+  const std::optional<Image> image = image_in(start, size);
   if (!image) return "is not " + std::string(format_words(expected));
   if (image->machine.format != expected) {
     return "is " + std::string(format_words(image->machine.format)) + ", not " +
@@ -227,8 +230,8 @@ std::optional<std::string> reason_not_to_load(const std::string& file, ImageForm
            (known_machine ? " library" : "") + "; this program is " + needed + " and needs the " +
            needed + " " + std::string(file_name(file));
   }
-  if (image->needed > start.size) {
-    return "is cut short: it has " + grouped(start.size) + " of the " + grouped(image->needed) +
+  if (image->needed > size) {
+    return "is cut short: it has " + grouped(size) + " of the " + grouped(image->needed) +
            " bytes its headers describe";
   }
   return std::nullopt;

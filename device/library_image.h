@@ -3,9 +3,12 @@
 // program's library is passed over with a reason a person can act on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace dalvenix::device {
 
@@ -33,5 +36,15 @@ std::optional<Machine> this_program_machine();
 // be loaded.
 std::optional<std::string> reason_not_to_load(const std::string& file, ImageFormat expected,
                                               const std::optional<Machine>& program);
+
+// The headers are looked for in a file's first bytes; linkers put them there.
+inline constexpr std::size_t kHeadSize = std::size_t{64} * 1024;
+
+// The same for a file of `size` bytes whose first bytes (at most kHeadSize of
+// them) are `start`: what its headers say, from "is an empty file" on.
+std::optional<std::string> reason_in_headers(std::span<const unsigned char> start,
+                                             std::uint64_t size, std::string_view file,
+                                             ImageFormat expected,
+                                             const std::optional<Machine>& program);
 
 }  // namespace dalvenix::device

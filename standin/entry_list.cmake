@@ -1,6 +1,13 @@
 # The library's operations as DVN_ENTRIES in device/entry_points.h lists them,
 # for what the build writes or checks from that one list: the stand-in's .def
 # file and the names its exports are compared with.
+#
+# The list stays a C++ X-macro, and CMake reads it with a regular expression:
+# in C++ the one list makes the Entry enumerators, the decorated names and
+# the operations, where the compiler checks them; CMake needs no more than
+# the names. The expression takes the one line that starts
+# "#define DVN_ENTRIES(X)" and every "X(name)" on it, so the definition must
+# stay on one line; a line it cannot read stops the configuration.
 set(DVN_ENTRY_HEADER ${CMAKE_CURRENT_LIST_DIR}/../device/entry_points.h)
 
 # dvn_entry_names(<variable>): the operations in the list's order.

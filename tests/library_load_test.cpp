@@ -20,6 +20,7 @@
 #include "device/library_file.h"
 #include "device/library_image.h"
 #include "device/shared_library.h"
+#include "scratch_folder.h"
 
 namespace dalvenix::device {
 namespace {
@@ -130,25 +131,7 @@ void put(const fs::path& place, const Content& content) {
 }
 
 // A folder of its own under the temporary folder, removed with its files.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(fs::temp_directory_path() /
-              ("dalvenix-load-" + std::to_string(getpid()) + "-" + std::to_string(++count_))) {
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  static inline int count_ = 0;
-  fs::path path_;
-};
+using testing::ScratchFolder;
 
 constexpr std::uint16_t kElfX8664 = 62;
 constexpr std::uint16_t kElfAarch64 = 183;
@@ -312,57 +295,6 @@ TEST(LibraryImage, ThisProgramsOwnFileIsForThisProgramsMachine) {
   EXPECT_EQ(reason_not_to_load("/proc/self/exe", ImageFormat::elf, this_program_machine()),
             std::nullopt);
 }
-
-// --- the Windows search order ------------------------------------------------
-
-struct SearchCase {
-  const char* name;
-  const char* path_variable;
-  std::vector<SearchPlace> folders;  // after the program's and the system folder
-};
-
-std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out << c.name; }
-
-class WindowsSearch : public ::testing::TestWithParam<SearchCase> {};
-
-TEST_P(WindowsSearch, ProgramFolderThenSystemThenFullPathEntries) {
-  const SearchCase& c = GetParam();
-  std::vector<SearchPlace> expected{{R"(C:\Panel)", std::nullopt},
-                                    {R"(C:\Windows\SysWOW64)", std::nullopt}};
-  expected.insert(expected.end(), c.folders.begin(), c.folders.end());
-  EXPECT_EQ(windows_search_folders(R"(C:\Panel)", R"(C:\Windows\SysWOW64)", c.path_variable),
-            expected);
-}
-
-const std::string kPassedOver = "is not a full path, so it is passed over";
-
-INSTANTIATE_TEST_SUITE_P(
-    PathEntries, WindowsSearch,
-    ::testing::Values(SearchCase{"no_path", "", {}},
-                      SearchCase{"full_paths_in_order",
-                                 R"(C:\Tools;D:/Vendor/bin;\\server\share\lib)",
-                                 {{R"(C:\Tools)", std::nullopt},
-                                  {"D:/Vendor/bin", std::nullopt},
-                                  {R"(\\server\share\lib)", std::nullopt}}},
-                      SearchCase{"empty_entries_are_dropped",
-                                 R"(;C:\Tools;;  ;C:\Vendor;)",
-                                 {{R"(C:\Tools)", std::nullopt}, {R"(C:\Vendor)", std::nullopt}}},
-                      SearchCase{"relative_entries_are_passed_over",
-                                 R"(.;bin;..\lib;C:bin;\bin;C:\Tools)",
-                                 {{".", kPassedOver},
-                                  {"bin", kPassedOver},
-                                  {R"(..\lib)", kPassedOver},
-                                  {"C:bin", kPassedOver},
-                                  {R"(\bin)", kPassedOver},
-                                  {R"(C:\Tools)", std::nullopt}}},
-                      SearchCase{
-                          "quotes_are_removed",
-                          R"("C:\Program Files\Vendor";" . ")",
-                          {{R"(C:\Program Files\Vendor)", std::nullopt}, {".", kPassedOver}}},
-                      SearchCase{"folders_already_listed_are_not_repeated",
-                                 R"(c:\windows\syswow64\;C:\PANEL;C:/Panel/;C:\Tools;c:\tools)",
-                                 {{R"(C:\Tools)", std::nullopt}}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // --- loading a file beside the program ----------------------------------------
 

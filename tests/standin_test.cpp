@@ -41,7 +41,7 @@ class StandIn : public ::testing::Test {
     return byte;
   }
 
-  testing::TraceFile trace_file{"dalvenix-trace"};
+  testing::TraceFile trace_file;
   const std::filesystem::path& trace_path = trace_file.path();
   DalvenixLibrary library;
 };

@@ -72,7 +72,7 @@ class StandInThreads : public ::testing::TestWithParam<ThreadsCase> {
   void SetUp() override { setenv("DALVENIX_SIM_DEVICES", GetParam().devices, 1); }
   void TearDown() override { unsetenv("DALVENIX_SIM_DEVICES"); }
 
-  testing::TraceFile trace_file{"dalvenix-threads"};
+  testing::TraceFile trace_file;
 };
 
 constexpr std::size_t kRounds = 300;

@@ -124,14 +124,16 @@ $expected"
 # check_installed_program WM-CLOSE-WINDOW PROGRAM: the installed program,
 # started from / on Xvfb: its window has its icon for the window manager,
 # and btnFind(0) finds the two boards of the stand-in installed beside it.
+# control_point is taken from the folder of WM-CLOSE-WINDOW.
 check_installed_program() {
-  local wm_close_window=$1 program=$2 icon
+  local wm_close_window=$1 program=$2 icon find_at
+  read -ra find_at <<<"$("$(dirname "$wm_close_window")/control_point" btnFind 0)"
   start_xvfb
   cd /
   start_panel "$program" || return 0
   icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 200 || true)
   [[ $icon == *"Icon ("* ]] || fail "the installed program's window has no icon: $icon"
-  click 128 32
+  click "${find_at[@]}"
   wait_for_trace 2
   "$wm_close_window" "$window"
   expect_exit 0

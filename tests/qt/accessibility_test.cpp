@@ -130,7 +130,7 @@ class AccessibilityTest : public QObject {
     field.editableTextInterface()->deleteText(2, 3);
     QCOMPARE(field.text(QAccessible::Value), QString("a5"));
     click_control(window, {Group::BtnOut, 1});
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_seldev(1, 0, 0, 0) = 0", "dvn_out(0, 165, 0, 0) = 0",
                           "dvn_out(1, 0, 0, 0) = 0"}));
   }
@@ -160,7 +160,7 @@ class AccessibilityTest : public QObject {
     for (int i = 0; i < tabs; ++i) press_key(window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     press_key(window, static_cast<Qt::Key>(key));
-    const QStringList calls = panel_->trace.lines();
+    const QStringList calls = panel_->calls();
     QVERIFY2(!calls.isEmpty(), "the button was not pressed");
     QCOMPARE(calls.front(), first_call);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
@@ -186,7 +186,7 @@ class AccessibilityTest : public QObject {
     auto& window = panel_->window();
     press_key(window, Qt::Key_Return, Qt::ShiftModifier);
     press_key(window, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(panel_->trace.lines(), QStringList());
+    QCOMPARE(panel_->calls(), QStringList());
   }
 
  private:

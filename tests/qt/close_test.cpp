@@ -36,7 +36,7 @@ class CloseTest : public QObject {
     const bool closed = how == "widget" ? window.close() : window.windowHandle()->close();
     QVERIFY(closed);
     QVERIFY(!window.isVisible());
-    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
+    QCOMPARE(panel_->calls(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
   }
 
   void closeAfterWorkFreesOnceAtTheEnd() {
@@ -45,7 +45,7 @@ class CloseTest : public QObject {
     click_control(window, {panel::Group::BtnOut, 1});
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
-    const QStringList trace = panel_->trace.lines();
+    const QStringList trace = panel_->calls();
     QCOMPARE(trace.size(), 6);
     QCOMPARE(trace.last(), QString("dvn_free(0, 0, 0, 0) = 0"));
     QCOMPARE(trace.filter("dvn_free").size(), 1);
@@ -76,7 +76,7 @@ class CloseTest : public QObject {
     QTRY_VERIFY(!window.isVisible());
     QVERIFY2(stayed_open, "the window went while the box was up");
     QCOMPARE(watcher.seen().size(), 1U);
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
   }
 
@@ -101,7 +101,7 @@ class CloseTest : public QObject {
     if (!box_up) {
       QVERIFY(std::raise(signal_number) == 0);
       QTRY_VERIFY(!window.isVisible());
-      QCOMPARE(panel_->trace.lines(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
+      QCOMPARE(panel_->calls(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
       return;
     }
     qputenv("DALVENIX_SIM_DEVICES", "0");
@@ -114,7 +114,7 @@ class CloseTest : public QObject {
     click_control(window, {panel::Group::btnFind, 0});
     QTRY_VERIFY(!window.isVisible());
     QVERIFY2(stayed_open, "the window went while the box was up");
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
   }
 
@@ -132,7 +132,7 @@ class CloseTest : public QObject {
     }
     for (const int number : qt::CloseOnSignals::kSignals) QVERIFY(std::raise(number) == 0);
     QTest::qWait(50);
-    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
+    QCOMPARE(panel_->calls(), QStringList{"dvn_free(0, 0, 0, 0) = 0"});
     for (const int number : qt::CloseOnSignals::kSignals) std::signal(number, SIG_DFL);
   }
 

@@ -48,7 +48,7 @@ class MessageBoxTest : public QObject {
     ModalBoxWatcher watcher([&](QMessageBox& box) {
       // The box holds the window: a click on it reaches no handler.
       click_control(window, {Group::btnInp, 0});
-      trace_while_open = panel_->trace.lines();
+      trace_while_open = panel_->calls();
       QVERIFY(renders_as_glyphs(box.text(), box.font()));
     });
     click_control(window, {Group::btnFind, 0});
@@ -67,7 +67,7 @@ class MessageBoxTest : public QObject {
     QVERIFY(box.informative_text.isEmpty());
 
     QCOMPARE(trace_while_open, trace);
-    QCOMPARE(panel_->trace.lines(), trace);  // no dvn_getdevs
+    QCOMPARE(panel_->calls(), trace);  // no dvn_getdevs
     QCOMPARE(control<QLineEdit>(window, {Group::txtNo, 0}).text(), QString("00"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
@@ -104,7 +104,7 @@ class MessageBoxTest : public QObject {
     QCOMPARE(box.title, QString("DALVENIX"));
     QCOMPARE(box.buttons.size(), 1);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_seldev(0, 0, 0, 0) = 0"});
+    QCOMPARE(panel_->calls(), QStringList{"dvn_seldev(0, 0, 0, 0) = 0"});
   }
 
   // A million characters pasted into a field: the message quotes the start
@@ -128,11 +128,11 @@ class MessageBoxTest : public QObject {
              QString("\"%1…\" (1000000 characters) is out of range: the largest value "
                      "accepted is FFFFFFFF.")
                  .arg(QString(32, 'F')));
-    QCOMPARE(panel_->trace.lines(), QStringList{"dvn_seldev(0, 0, 0, 0) = 0"});
+    QCOMPARE(panel_->calls(), QStringList{"dvn_seldev(0, 0, 0, 0) = 0"});
     QCOMPARE(field.text().size(), 1'000'000);  // left as it was
 
     click_control(window, {Group::btnFind, 0});
-    QCOMPARE(panel_->trace.lines().size(), 3);
+    QCOMPARE(panel_->calls().size(), 3);
     QCOMPARE(control<QLineEdit>(window, {Group::txtNo, 0}).text(), QString("2"));
   }
 

@@ -1,16 +1,15 @@
-// What the Qt tests share: the stand-in library's trace, a shown panel on a
-// library, the panel's controls by name, and points to click on them.
+// What the Qt tests share: a shown panel on a library, the real binding
+// with the stand-in's trace, the panel's controls by name, and points to
+// click on them.
 #pragma once
 
 #include <QApplication>
-#include <QFile>
 #include <QPoint>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QWindow>
@@ -23,31 +22,9 @@
 #include "qt/qt_main_window.h"
 #include "qt/text_conversion.h"
 #include "qt/twips_geometry.h"
+#include "trace_file.h"
 
 namespace dalvenix::testing {
-
-// Points the stand-in library's trace at a fresh file for as long as it lives.
-class StandInTrace {
- public:
-  StandInTrace() : path_(directory_.filePath("trace.txt")) {
-    qputenv("DALVENIX_SIM_TRACE", path_.toLocal8Bit());
-  }
-  ~StandInTrace() { qunsetenv("DALVENIX_SIM_TRACE"); }
-  StandInTrace(const StandInTrace&) = delete;
-  StandInTrace& operator=(const StandInTrace&) = delete;
-
-  // Every line written so far; the stand-in flushes each call at once.
-  [[nodiscard]] QStringList lines() const {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-  }
-  [[nodiscard]] bool exists() const { return QFile::exists(path_); }
-
- private:
-  QTemporaryDir directory_;
-  QString path_;
-};
 
 // The window's control by the name the code uses, e.g. "btnInp(1)".
 template <class Widget>
@@ -138,10 +115,17 @@ class ShownPanel {
 // the tests' folder, with the stand-in's trace.
 struct StandInPanel {
   StandInPanel() { qunsetenv("DALVENIX_SIM_DEVICES"); }
-  StandInTrace trace;
+  TraceFile trace;
   device::DalvenixLibrary library;
   ShownPanel panel{library};
   qt::QtMainWindow& window() { return panel.window(); }
+
+  // Every library call the stand-in has traced so far.
+  [[nodiscard]] QStringList calls() const {
+    QStringList calls;
+    for (const auto& line : trace.lines()) calls.append(QString::fromStdString(line));
+    return calls;
+  }
 };
 
 }  // namespace dalvenix::testing

@@ -4,7 +4,7 @@
 # stand-in library's trace shows what reached the library.
 #
 # Usage: program_test.sh BIN-DIR   (holding dalvenix-test, libdalvenix.so,
-#                                   wm_close_window)
+#                                   wm_close_window, control_point)
 set -euo pipefail
 
 bin=$(cd "$1" && pwd)
@@ -22,11 +22,11 @@ expect_waiting_for_box() {
 
 start_xvfb
 
-# Table centres, in pixels (twips / 15).
-find_at=(128 32)
-inp0_at=(128 88)
-out0_at=(128 144)
-out_dat0_at=(68 145)
+# Where a user aims at each control: its centre in the control table.
+read -ra find_at <<<"$("$bin/control_point" btnFind 0)"
+read -ra inp0_at <<<"$("$bin/control_point" btnInp 0)"
+read -ra out0_at <<<"$("$bin/control_point" BtnOut 0)"
+read -ra out_dat0_at <<<"$("$bin/control_point" txtOutDat 0)"
 
 echo "program_test: a session with the stand-in library"
 start_panel "$bin/dalvenix-test"

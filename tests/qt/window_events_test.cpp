@@ -73,7 +73,7 @@ class WindowEventsTest : public QObject {
     QFETCH(int, member);
     QFETCH(QStringList, trace);
     click_control(panel_->window(), id_of(group, member));
-    QCOMPARE(panel_->trace.lines(), trace);
+    QCOMPARE(panel_->calls(), trace);
   }
 
   void findShowsTheNumberOfBoardsReplacingTheInitialText() {
@@ -85,7 +85,7 @@ class WindowEventsTest : public QObject {
     click_control(window, {Group::btnFind, 0});
     qunsetenv("DALVENIX_SIM_DEVICES");
     QCOMPARE(text_of(window, {Group::txtNo, 0}), QString("16"));
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 1",
                           "dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 16"}));
   }
@@ -96,7 +96,7 @@ class WindowEventsTest : public QObject {
     press_key(window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("btnInp(0)"));
     press_key(window, Qt::Key_Space);
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 2",
                           "dvn_seldev(0, 0, 0, 0) = 0", "dvn_inp(*, 0, 0, 0) = 0 -> 00",
                           "dvn_inp(*, 1, 0, 0) = 0 -> 00"}));
@@ -110,10 +110,10 @@ class WindowEventsTest : public QObject {
     type_into(window, {Group::txtOutDat, 2}, "a5");
     type_into(window, {Group::txtOutDat, 3}, " 3");
     type_into(window, {Group::txtInpDat, 2}, "zz");  // overwritten, never read
-    QCOMPARE(panel_->trace.lines(), QStringList());  // typing is not handled
+    QCOMPARE(panel_->calls(), QStringList());        // typing is not handled
     click_control(window, {Group::BtnOut, 1});
     click_control(window, {Group::btnInp, 1});
-    QCOMPARE(panel_->trace.lines(),
+    QCOMPARE(panel_->calls(),
              (QStringList{"dvn_seldev(1, 0, 0, 0) = 0", "dvn_out(0, 165, 0, 0) = 0",
                           "dvn_out(1, 3, 0, 0) = 0", "dvn_seldev(1, 0, 0, 0) = 0",
                           "dvn_inp(*, 0, 0, 0) = 0 -> A5", "dvn_inp(*, 1, 0, 0) = 0 -> 03"}));
@@ -196,7 +196,7 @@ class WindowEventsTest : public QObject {
       for (int i = 0; i < clicks; ++i) click_at(window, bar_part_centre(window, bar, part));
     }
     QCOMPARE(bar.value(), value);
-    QCOMPARE(panel_->trace.lines(), trace);
+    QCOMPARE(panel_->calls(), trace);
     const auto d = static_cast<std::int16_t>(member);
     QCOMPARE(text_of(window, {Group::txtOutDat, static_cast<std::int16_t>(2 * d)}), pair[0]);
     QCOMPARE(text_of(window, {Group::txtOutDat, static_cast<std::int16_t>(2 * d + 1)}), pair[1]);
@@ -221,11 +221,11 @@ class WindowEventsTest : public QObject {
       QCOMPARE(bar.value(), 0);
     }
     QCOMPARE(bar.sliderPosition(), 12);  // the thumb went all the way
-    QCOMPARE(panel_->trace.lines(), QStringList());
+    QCOMPARE(panel_->calls(), QStringList());
     QCOMPARE(text_of(window, {Group::txtOutDat, 0}), QString("00"));
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(end.x() + 20, start.y()));
     QCOMPARE(bar.value(), 12);
-    QCOMPARE(panel_->trace.lines(), bar_change(0, 255, 15));
+    QCOMPARE(panel_->calls(), bar_change(0, 255, 15));
     QCOMPARE(text_of(window, {Group::txtOutDat, 0}), QString("FF"));
     QCOMPARE(text_of(window, {Group::txtOutDat, 1}), QString("0F"));
 
@@ -238,7 +238,7 @@ class WindowEventsTest : public QObject {
     QTest::mouseMove(handle, thumb);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, thumb);
     QCOMPARE(bar.value(), 12);
-    QCOMPARE(panel_->trace.lines(), bar_change(0, 255, 15));
+    QCOMPARE(panel_->calls(), bar_change(0, 255, 15));
   }
 
   void resizingTypingAndEnterAreNotHandled() {
@@ -255,7 +255,7 @@ class WindowEventsTest : public QObject {
     window.resize(200, 100);
     QTest::qWait(20);
     QCOMPARE(control<QPushButton>(window, {Group::btnFind, 0}).geometry(), find_at);
-    QCOMPARE(panel_->trace.lines(), QStringList());
+    QCOMPARE(panel_->calls(), QStringList());
   }
 
  private:

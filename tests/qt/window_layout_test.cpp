@@ -76,7 +76,7 @@ class WindowLayoutTest : public QObject {
     // The first click is what loads it.
     click_control(window, {Group::btnFind, 0});
     QVERIFY(standin_loaded());
-    QCOMPARE(panel_->trace.lines().size(), 2);
+    QCOMPARE(panel_->calls().size(), 2);
   }
 
   void isTheSizeOfTheClientAreaWithNoMenuBar() {
@@ -147,7 +147,7 @@ class WindowLayoutTest : public QObject {
     press_key(window, Qt::Key_B);
     QCOMPARE(box.text().size(), 40002);
     QVERIFY(box.text().endsWith("7ab"));
-    QCOMPARE(panel_->trace.lines(), QStringList());  // typing is not handled
+    QCOMPARE(panel_->calls(), QStringList());  // typing is not handled
   }
 
   void tabVisitsTheTabOrderAndWrapsShiftTabGoesBack() {
@@ -176,7 +176,7 @@ class WindowLayoutTest : public QObject {
     }
     expected_backward << "btnFind(0)";
     QCOMPARE(backward, expected_backward);
-    QCOMPARE(panel_->trace.lines(), QStringList());  // moving the focus is not handled
+    QCOMPARE(panel_->calls(), QStringList());  // moving the focus is not handled
   }
 
   void labelsNeverTakeTheFocus() {
@@ -189,7 +189,7 @@ class WindowLayoutTest : public QObject {
       click_control(window, entry.id);
       QCOMPARE(QApplication::focusWidget(), focused);
     }
-    QCOMPARE(panel_->trace.lines(), QStringList());
+    QCOMPARE(panel_->calls(), QStringList());
   }
 
  private:

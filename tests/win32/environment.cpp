@@ -1,5 +1,7 @@
 #include "environment.h"
 
+#include "trace_file.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -33,19 +35,6 @@ void write_variable(const std::wstring& name, const std::optional<std::wstring>&
   }
 }
 
-std::wstring temporary_folder() {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0) throw Win32Error("GetTempPathW", GetLastError());
-  return std::wstring(buffer, length);
-}
-
-std::wstring unique_name(const wchar_t* prefix) {
-  static unsigned counter = 0;
-  return temporary_folder() + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(++counter);
-}
-
 }  // namespace
 
 ScopedVariable::ScopedVariable(std::wstring name, const std::optional<std::wstring>& value)
@@ -59,46 +48,6 @@ ScopedVariable::~ScopedVariable() {
   } catch (const std::exception&) {
     // Nothing better to do in a destructor; the next test sets its own.
   }
-}
-
-TraceFile::TraceFile() : path_(unique_name(L"dalvenix-trace-") + L".txt") {
-  clear();
-  variable_.emplace(L"DALVENIX_SIM_TRACE", path_);
-}
-
-TraceFile::~TraceFile() { DeleteFileW(path_.c_str()); }
-
-std::vector<std::string> TraceFile::calls() const {
-  std::vector<std::string> lines;
-  std::ifstream file{std::filesystem::path(path_)};
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-void TraceFile::clear() const {
-  std::ofstream file{std::filesystem::path(path_), std::ios::trunc};
-  if (!file) throw std::runtime_error("cannot create the trace file " + narrow(path_));
-}
-
-ScratchFolder::ScratchFolder() : path_(unique_name(L"dalvenix-scratch-")) {
-  if (!CreateDirectoryW(path_.c_str(), nullptr)) {
-    throw Win32Error("CreateDirectoryW (" + narrow(path_) + ")", GetLastError());
-  }
-}
-
-ScratchFolder::~ScratchFolder() {
-  WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      DeleteFileW((path_ + L"\\" + entry.cFileName).c_str());
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryW(path_.c_str());
 }
 
 std::wstring program_folder() {
@@ -116,3 +65,15 @@ std::wstring program_folder() {
 }
 
 }  // namespace dalvenix::win32::testing
+
+namespace dalvenix::testing {
+
+void name_trace_file(const std::filesystem::path* path) {
+  if (path != nullptr) {
+    win32::testing::write_variable(L"DALVENIX_SIM_TRACE", path->wstring());
+  } else {
+    win32::testing::write_variable(L"DALVENIX_SIM_TRACE", std::nullopt);
+  }
+}
+
+}  // namespace dalvenix::testing

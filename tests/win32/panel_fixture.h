@@ -50,7 +50,7 @@ class PanelTest : public ::testing::Test {
   // The control with the keyboard focus, if it is one of the panel's.
   std::optional<panel::ControlId> focused();
 
-  std::vector<std::string> calls() const { return trace_.calls(); }
+  std::vector<std::string> calls() const { return trace_.lines(); }
   void clear_calls() const { trace_.clear(); }
 
   std::optional<int> quit_code_;

@@ -47,10 +47,10 @@ TEST_F(Program, ClosingEndsItWithExitCode0AfterOneDvnFree) {
   ChildProcess child(program_path(), L"/nonsense --and-more", program_folder());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr) << "the panel did not appear";
-  EXPECT_TRUE(trace.calls().empty()) << "the start touched the library";
+  EXPECT_TRUE(trace.lines().empty()) << "the start touched the library";
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(0));
-  EXPECT_EQ(trace.calls(), (Calls{"dvn_free(0, 0, 0, 0) = 0"}));
+  EXPECT_EQ(trace.lines(), (Calls{"dvn_free(0, 0, 0, 0) = 0"}));
 }
 
 TEST_F(Program, AClickBeforeClosingIsHandledInTheProgramToo) {
@@ -61,10 +61,10 @@ TEST_F(Program, AClickBeforeClosingIsHandledInTheProgramToo) {
   const HWND focus = child.focus_of(window);
   ASSERT_NE(focus, nullptr);
   press_space(focus);
-  for (int wait = 0; wait < 100 && trace.calls().size() < 2; ++wait) Sleep(50);
+  for (int wait = 0; wait < 100 && trace.lines().size() < 2; ++wait) Sleep(50);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(0));
-  EXPECT_EQ(trace.calls(), (Calls{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 2",
+  EXPECT_EQ(trace.lines(), (Calls{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 2",
                                   "dvn_free(0, 0, 0, 0) = 0"}));
 }
 
@@ -85,14 +85,14 @@ TEST_F(Program, ACloseAndAClickWhileAMessageIsUpEndItOnceTheBoxIsAnswered) {
   ASSERT_TRUE(box.has_value()) << "no message box appeared";
   EXPECT_EQ(box->text, L"USB\u672A\u63A5\u7D9A");
   EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(0));
-  EXPECT_EQ(trace.calls(), (Calls{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
+  EXPECT_EQ(trace.lines(), (Calls{"dvn_find(0, 0, 0, 0) = 1", "dvn_free(0, 0, 0, 0) = 0"}));
 }
 
 // The program alone in a folder, without dalvenix.dll beside it.
 class WithoutLibrary : public Program {
  protected:
   void SetUp() override {
-    lonely_program = folder.path() + L"\\dalvenix-test.exe";
+    lonely_program = folder.path().native() + L"\\dalvenix-test.exe";
     ASSERT_TRUE(CopyFileW(program_path().c_str(), lonely_program.c_str(), FALSE));
   }
 
@@ -106,7 +106,7 @@ class WithoutLibrary : public Program {
     EXPECT_EQ(box->buttons, (std::vector<std::wstring>{L"OK"}));
     EXPECT_TRUE(box->shows_icon) << "a fatal report is an error box";
     EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
-    EXPECT_TRUE(trace.calls().empty());
+    EXPECT_TRUE(trace.lines().empty());
   }
 
   ScratchFolder folder;
@@ -114,14 +114,14 @@ class WithoutLibrary : public Program {
 };
 
 TEST_F(WithoutLibrary, StartsAndShowsThePanelWithoutTouchingTheLibrary) {
-  ChildProcess child(lonely_program, L"", folder.path());
+  ChildProcess child(lonely_program, L"", folder.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr) << "the start must not need the library";
   EXPECT_EQ(child.wait_for_exit(500), std::nullopt) << "it ended on its own";
 }
 
 TEST_F(WithoutLibrary, AClickGivesTheFatalReportAndANonZeroExitCode) {
-  ChildProcess child(lonely_program, L"", folder.path());
+  ChildProcess child(lonely_program, L"", folder.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr);
   const HWND focus = child.focus_of(window);
@@ -133,7 +133,7 @@ TEST_F(WithoutLibrary, AClickGivesTheFatalReportAndANonZeroExitCode) {
 
 TEST_F(WithoutLibrary, ClosingGivesTheFatalReportToo) {
   // dvn_free is then the call that first loads the library.
-  ChildProcess child(lonely_program, L"", folder.path());
+  ChildProcess child(lonely_program, L"", folder.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr);
   DialogCatcher catcher(child.id());
@@ -143,7 +143,7 @@ TEST_F(WithoutLibrary, ClosingGivesTheFatalReportToo) {
 
 TEST_F(WithoutLibrary, TheEndOfTheSessionReportsOnTheErrorStreamWithoutABox) {
   // Windows is ending the session: nobody is there to answer a box.
-  ChildProcess child(lonely_program, L"", folder.path());
+  ChildProcess child(lonely_program, L"", folder.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr);
   DialogCatcher catcher(child.id(), 3000);
@@ -151,21 +151,21 @@ TEST_F(WithoutLibrary, TheEndOfTheSessionReportsOnTheErrorStreamWithoutABox) {
   EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
   const auto box = catcher.result();
   EXPECT_FALSE(box.has_value()) << "a box came up: " << narrow(box ? box->text : L"");
-  EXPECT_TRUE(trace.calls().empty());
+  EXPECT_TRUE(trace.lines().empty());
 }
 
 TEST_F(WithoutLibrary, ALongSearchGivesAReportThatFitsTheScreen) {
   // 65 folders on PATH, none of which holds the library, before the system's.
   std::wstring path;
   for (int entry = 1; entry <= 65; ++entry) {
-    path += folder.path() + L"\\nowhere" + std::to_wstring(entry) + L";";
+    path += folder.path().native() + L"\\nowhere" + std::to_wstring(entry) + L";";
   }
   const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
   std::wstring system_path(size, L'\0');
   system_path.resize(GetEnvironmentVariableW(L"PATH", system_path.data(), size));
   const ScopedVariable long_path(L"PATH", path + system_path);
 
-  ChildProcess child(lonely_program, L"", folder.path());
+  ChildProcess child(lonely_program, L"", folder.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr);
   DialogCatcher catcher(child.id());

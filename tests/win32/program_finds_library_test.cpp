@@ -191,7 +191,7 @@ void press_space(HWND control) {
 class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
  protected:
   void SetUp() override {
-    program = home.path() + L"\\dalvenix-test.exe";
+    program = home.path().native() + L"\\dalvenix-test.exe";
     ASSERT_TRUE(
         CopyFileW((program_folder() + L"\\dalvenix-test.exe").c_str(), program.c_str(), FALSE));
     // One left behind by a test that was stopped would answer in every test.
@@ -207,13 +207,13 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
 
   const std::wstring& folder_of(Place place) const {
     switch (place) {
-      case Place::beside: return home.path();
-      case Place::current: return current.path();
-      case Place::a: return a.path();
-      case Place::b: return b.path();
+      case Place::beside: return home.path().native();
+      case Place::current: return current.path().native();
+      case Place::a: return a.path().native();
+      case Place::b: return b.path().native();
       case Place::system: return system;
     }
-    return home.path();
+    return home.path().native();
   }
 
   std::wstring library_in(Place place) const { return folder_of(place) + L"\\dalvenix.dll"; }
@@ -250,10 +250,11 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
 
   std::wstring path_entry(Entry entry) const {
     switch (entry) {
-      case Entry::a: return a.path();
-      case Entry::b: return b.path();
+      case Entry::a: return a.path().native();
+      case Entry::b: return b.path().native();
       case Entry::dot: return L".";
-      case Entry::relative_b: return L"..\\" + std::filesystem::path(b.path()).filename().wstring();
+      case Entry::relative_b:
+        return L"..\\" + std::filesystem::path(b.path().native()).filename().wstring();
       case Entry::empty: return L"";
     }
     return L"";
@@ -269,7 +270,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
         {L"{system}", library_in(Place::system)},
         {L"{own}", kOwnBits},
         {L"{other}", kOtherBits},
-        {L"{b_name}", std::filesystem::path(b.path()).filename().wstring()},
+        {L"{b_name}", std::filesystem::path(b.path().native()).filename().wstring()},
     };
     for (const auto& [name, value] : names) {
       for (std::size_t at = text.find(name); at != std::wstring::npos; at = text.find(name)) {
@@ -314,12 +315,12 @@ TEST_P(LibrarySearch, LoadsFromTheRightFolderOrNamesEveryPlaceTried) {
   for (const Entry entry : c.path) path += path_entry(entry) + L";";
   const ScopedVariable path_variable(L"PATH", path + current_path_variable());
 
-  ChildProcess child(program, L"", current.path());
+  ChildProcess child(program, L"", current.path().native());
   const HWND window = child.wait_for_window(kCaption);
   ASSERT_NE(window, nullptr) << "the panel did not appear";
   const HWND focus = child.focus_of(window);  // btnFind
   ASSERT_NE(focus, nullptr);
-  EXPECT_TRUE(trace.calls().empty()) << "a library was called before the first click";
+  EXPECT_TRUE(trace.lines().empty()) << "a library was called before the first click";
   EXPECT_EQ(loaded_modules_named(child.id(), L"dalvenix.dll"), 0) << "bound before the first call";
 
   if (c.loaded == Loaded::none) {
@@ -347,26 +348,26 @@ TEST_P(LibrarySearch, LoadsFromTheRightFolderOrNamesEveryPlaceTried) {
           << narrow(box->text);
     }
     EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(panel::kFatalExitStatus));
-    EXPECT_EQ(trace.calls(), Calls{}) << "a library answered";
+    EXPECT_EQ(trace.lines(), Calls{}) << "a library answered";
     return;
   }
 
   press_space(focus);
-  for (int wait = 0; wait < 100 && trace.calls().size() < 2; ++wait) Sleep(50);
+  for (int wait = 0; wait < 100 && trace.lines().size() < 2; ++wait) Sleep(50);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(child.wait_for_exit(), std::optional<DWORD>(0));
   if (c.loaded == Loaded::standin) {
-    EXPECT_EQ(trace.calls(), (Calls{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 2",
+    EXPECT_EQ(trace.lines(), (Calls{"dvn_find(0, 0, 0, 0) = 0", "dvn_getdevs(0, 0, 0, 0) = 2",
                                     "dvn_free(0, 0, 0, 0) = 0"}));
   } else if (c.helpers.empty()) {
-    EXPECT_EQ(trace.calls(),
+    EXPECT_EQ(trace.lines(),
               (Calls{"planted dvn_find", "planted dvn_getdevs", "planted dvn_free"}));
   } else {
     const std::string helper = narrow(kHelper);
     const std::string found = c.helper_from
                                   ? " from " + narrow(folder_of(*c.helper_from) + L"\\" + kHelper)
                                   : ": not found";
-    EXPECT_EQ(trace.calls(), (Calls{"planted dvn_find", "planted loads " + helper + found,
+    EXPECT_EQ(trace.lines(), (Calls{"planted dvn_find", "planted loads " + helper + found,
                                     "planted dvn_getdevs", "planted dvn_free"}));
   }
 }
