@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "panel/accessible_text.h"
+#include "panel/control_table.h"
 #include "qt/accessible_field.h"
 #include "qt/text_conversion.h"
 
@@ -42,17 +42,17 @@ class EnterPressesButton final : public QObject {
 
 void make_accessible(const ControlWidgets& controls) {
   for (std::size_t index = 0; index < panel::kControls.size(); ++index) {
-    const panel::AccessibleText& text = panel::kAccessibleText[index];
+    const panel::Spoken& text = panel::kControls[index].spoken;
     QWidget& widget = *controls.at(index);
     if (!text.name.empty()) widget.setAccessibleName(to_qstring(text.name));
     if (!text.description.empty()) widget.setAccessibleDescription(to_qstring(text.description));
-    if (text.labelled_by) {
+    if (const std::size_t label = panel::label_of(index); label < panel::kControls.size()) {
       auto* field = qobject_cast<QLineEdit*>(&widget);
       if (field == nullptr) {
-        throw std::logic_error(panel::control_name(text.id) +
+        throw std::logic_error(panel::control_name(panel::kControls[index].id) +
                                " is named by a label but is not a field");
       }
-      AccessibleField::install(*field, *controls.at(panel::index_of(*text.labelled_by)));
+      AccessibleField::install(*field, *controls.at(label));
     }
     if (qobject_cast<QPushButton*>(&widget) != nullptr) {
       // Owned by the button, and gone with it.

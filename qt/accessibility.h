@@ -1,5 +1,5 @@
 // The panel for assistive technology and the keyboard: each control gets its
-// accessible name and description from panel::kAccessibleText, each field the
+// accessible name and description from the control table, each field the
 // label that names it, and Enter presses a focused button as Space does.
 // Nothing drawn changes.
 #pragma once

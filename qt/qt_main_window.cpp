@@ -117,6 +117,8 @@ void QtMainWindow::set_text(ControlId text_box, std::string_view text) {
   control_as<QLineEdit>(text_box).setText(to_qstring(text));
 }
 
+void QtMainWindow::announce(std::string_view /*text*/) {}
+
 std::int16_t QtMainWindow::bar_value(std::int16_t member) const {
   return static_cast<std::int16_t>(control_as<QScrollBar>({Group::hsbVol, member}).value());
 }

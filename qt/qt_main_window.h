@@ -28,6 +28,8 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
 
   [[nodiscard]] std::string output_text(std::int16_t member) const override;
   void set_text(panel::ControlId text_box, std::string_view text) override;
+  // Raises nothing yet.
+  void announce(std::string_view text) override;
   [[nodiscard]] std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
   void show_fatal_report(std::string_view report) override;

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <memory>
 
-#include "panel/accessible_text.h"
 #include "panel/control_table.h"
 #include "panel_fixture.h"
 
@@ -46,15 +45,16 @@ class AccessibilityTest : public QObject {
     for (std::size_t index = 0; index < panel::kControls.size(); ++index) {
       const panel::ControlSpec& entry = panel::kControls[index];
       if (!panel::takes_focus(entry)) continue;
-      const panel::AccessibleText& text = panel::kAccessibleText[index];
+      const std::size_t label = panel::label_of(index);
       const QAccessible::Role role = entry.kind == panel::ControlKind::Button ? QAccessible::Button
                                      : entry.kind == panel::ControlKind::TextBox
                                          ? QAccessible::EditableText
                                          : QAccessible::ScrollBar;
       QTest::addRow("%s", panel::control_name(entry.id).c_str())
-          << static_cast<int>(index) << static_cast<int>(role) << qt::to_qstring(text.name)
-          << (text.labelled_by ? qt::to_qstring(panel::control_name(*text.labelled_by))
-                               : QString());
+          << static_cast<int>(index) << static_cast<int>(role) << qt::to_qstring(entry.spoken.name)
+          << (label < panel::kControls.size()
+                  ? qt::to_qstring(panel::control_name(panel::kControls[label].id))
+                  : QString());
     }
   }
   void everyFocusableControlIsNamedAndDescribed() {
@@ -64,7 +64,7 @@ class AccessibilityTest : public QObject {
     QFETCH(QString, label);
     auto& window = panel_->window();
     const auto& entry = panel::kControls[static_cast<std::size_t>(index)];
-    const auto& text = panel::kAccessibleText[static_cast<std::size_t>(index)];
+    const auto& text = entry.spoken;
     QAccessibleInterface& interface = interface_of(window, entry.id);
     QCOMPARE(static_cast<int>(interface.role()), role);
     QVERIFY(!name.isEmpty());
