@@ -24,6 +24,9 @@ if [[ ${1:-} != panel ]]; then
     # the accessibility test: a D-Bus session with its AT-SPI bus, read from
     # Debian's Python as a screen reader reads it
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    # the Orca test: the screen reader itself, speaking through
+    # speech-dispatcher, whose generic module writes each text to a file
+    orca speech-dispatcher espeak-ng
     # the Debian package: cpack finds the binaries with file and their
     # dependencies with dpkg-shlibdeps
     dpkg-dev file
