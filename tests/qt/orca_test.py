@@ -202,7 +202,28 @@ def focus_window(title):
     return True
 
 
+def wait_for_application(name, seconds=60):
+    """Waits until the application shows a frame on the AT-SPI bus, where Orca
+    finds it: a focus it gets before that goes unspoken."""
+    import gi  # pylint: disable=import-outside-toplevel
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi  # pylint: disable=import-outside-toplevel
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            application = desktop.get_child_at_index(index)
+            if (application is not None and application.get_name() == name
+                    and application.get_child_count() > 0):
+                return True
+        time.sleep(0.2)
+    return False
+
+
 def check(speech, names):
+    if not wait_for_application("DALVENIX"):
+        fail("the program did not show its window on the AT-SPI bus")
+        return
     if not focus_window("DALVENIX TEST"):
         fail("no window titled DALVENIX TEST showed up")
         return
