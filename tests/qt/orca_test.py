@@ -21,6 +21,7 @@ import unicodedata
 
 SKIP = 77
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'")
+BRAILLE = re.compile(r"BRAILLE LINE: +'(.*)'")
 
 failures = []
 
@@ -99,6 +100,18 @@ class Speech:
                 return [m.group(1) for m in map(SPEECH.search, file) if m]
         except FileNotFoundError:
             return []
+
+    def orca_brailled(self):
+        """The braille lines Orca showed, once Orca has ended and its debug
+        file is whole; None when Orca did not end by itself."""
+        try:
+            with open(self.debug_file, encoding="utf-8", errors="replace") as file:
+                text = file.read()
+        except FileNotFoundError:
+            return None
+        if "Screen reader off" not in text:
+            return None
+        return [spoken_form(m.group(1)) for m in map(BRAILLE.search, text.splitlines()) if m]
 
     def since_mark(self):
         """All received after the mark, as one text: Orca marks each word, and
@@ -180,6 +193,7 @@ def main():
         if panel is not None:
             stop(panel)
         stop(orca)
+    check_braille(speech, names)
     if failures:
         print("What the speech server received:", *speech.heard(), sep="\n  ")
         print("What Orca's debug file says it spoke:", *speech.orca_said(), sep="\n  ")
@@ -187,6 +201,24 @@ def main():
         return 1
     print("PASS")
     return 0
+
+
+def check_braille(speech, names):
+    """Each control's own name on the braille display as the focus reaches it,
+    right after the window as its context ("... DALVENIX TEST frame OutData,
+    device 0, port 1 00 $l"). Orca writes its debug file as it ends: when it
+    has to be killed, there is nothing to check."""
+    lines = speech.orca_brailled()
+    if lines is None:
+        print("NOTE: braille not checked: Orca had to be killed before its debug file was whole")
+        return
+    for name in names:
+        shown = [line for line in lines if name in line]
+        if not shown:
+            fail(f"no braille line shows {name!r}")
+        elif not any(f"DALVENIX TEST frame {name} " in line for line in shown):
+            fail(f"{name!r} is never brailled right after the window: {shown}")
+    print("Braille, for instance:", *[line for line in lines if names[4] in line][:1])
 
 
 def focus_window(title):
