@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "panel/main_window.h"
 #include "win32/win32_error.h"
 

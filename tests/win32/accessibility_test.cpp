@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "panel_fixture.h"
 #include "win32/accessibility.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "dialog_catcher.h"
 #include "panel_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "drawn_text.h"
 #include "panel/main_window.h"
 #include "panel_fixture.h"
