@@ -51,6 +51,15 @@ std::ostream& operator<<(std::ostream& out, const Step& step) {
   return out;
 }
 
+// The texts as an argv or envp: their pointers, then a null.
+std::vector<char*> null_ended(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 std::vector<Step> loader_steps(const std::vector<std::string>& calls) {
   const std::string folder = *program_folder();
   const std::string standin = folder + "/libdalvenix.so";
@@ -59,16 +68,12 @@ std::vector<Step> loader_steps(const std::vector<std::string>& calls) {
 
   std::vector<std::string> arguments{folder + "/binding_probe", "libdalvenix.so"};
   arguments.insert(arguments.end(), calls.begin(), calls.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = null_ended(arguments);
   std::vector<std::string> variables{"LD_DEBUG=files,bindings"};
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (!std::string_view(*variable).starts_with("LD_DEBUG")) variables.emplace_back(*variable);
   }
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = null_ended(variables);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
