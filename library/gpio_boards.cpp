@@ -86,11 +86,11 @@ std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& spec, i
         offset = *given;
         if (offset >= infos.size()) {
           throw BoardsFileError(file, port_spec.line_number,
-                                "line " + decimal(offset) + " is not on " + chip_text(*chip) +
-                                    ", which has " + decimal(infos.size()) + " lines");
+                                cat("line ", decimal(offset), " is not on ", chip_text(*chip),
+                                    ", which has ", decimal(chip->line_count()), " lines"));
         }
       } else {
-        const std::string& name = std::get<std::string>(ref);
+        const auto& name = std::get<std::string>(ref);
         const auto found = std::find_if(infos.begin(), infos.end(),
                                         [&](const LineInfo& info) { return info.name == name; });
         if (found == infos.end()) {

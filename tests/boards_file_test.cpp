@@ -2,8 +2,8 @@
 // named with its line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -192,9 +192,9 @@ class BoardsFileLookup : public ::testing::Test {
       }
     }
   }
-  std::filesystem::path make_file(const std::filesystem::path& folder) {
+  static std::filesystem::path make_file(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder / "dalvenix-test");
-    const std::filesystem::path file = folder / "dalvenix-test" / "boards.conf";
+    std::filesystem::path file = folder / "dalvenix-test" / "boards.conf";
     std::ofstream(file) << "# none\n";
     return file;
   }

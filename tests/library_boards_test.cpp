@@ -3,9 +3,9 @@
 // with chips that are not there. Real lines are driven in the VM tests.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -39,7 +39,7 @@ class LibraryBoards : public ::testing::Test {
     setenv("DALVENIX_SIM_DEVICES", "2", 1);
   }
 
-  std::filesystem::path write(const std::filesystem::path& file, const std::string& text) {
+  static std::filesystem::path write(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
     return file;
