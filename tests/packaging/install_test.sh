@@ -82,7 +82,10 @@ done
 # Checked functions: the library formats its trace with snprintf, which
 # _FORTIFY_SOURCE turns into the checked call. The program's own code calls
 # nothing that has a checked form, so its compile commands tell instead.
-readelf --dyn-syms -W "$private/libdalvenix.so" | grep -qE "__[a-z]+_chk@" ||
+# Read whole first: grep -q stops at the first match, and readelf, writing
+# on into the closed pipe, would fail the pipeline.
+symbols=$(readelf --dyn-syms -W "$private/libdalvenix.so")
+grep -qE "__[a-z]+_chk@" <<<"$symbols" ||
   fail "libdalvenix.so calls no checked (_FORTIFY_SOURCE) function"
 commands=$(grep -F '"command":' "$build/compile_commands.json")
 for source in main_qt.cpp qt/qt_main_window.cpp panel/main_window.cpp device/shared_library.cpp; do
