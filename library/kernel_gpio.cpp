@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/unique_fd.h"
 #include "library/trace.h"
+#include "platform/unique_fd.h"
 
 namespace dalvenix::library {
 namespace {

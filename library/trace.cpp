@@ -40,8 +40,7 @@ File open_trace(int& error) {
   // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
   // holding the call, and the program with it, until one comes. O_NOCTTY: a
   // terminal named as the trace does not become the program's own.
-  UniqueFd fd(
-      open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+  UniqueFd fd(open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) {
     error = errno;
     return nullptr;
