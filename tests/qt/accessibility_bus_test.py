@@ -144,7 +144,7 @@ def main():
     trace = os.path.join(work, "trace.txt")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DALVENIX_SIM_TRACE=trace)
-    environment["DALVENIX_SIM_DEVICES"] = "2"
+    environment["DALVENIX_SIM_DEVICES"] = "2"  # two simulated boards
     panel = subprocess.Popen([program], env=environment)
     try:
         check(panel, trace)
