@@ -111,7 +111,8 @@ class GpioLibrary : public ::testing::Test {
   testing::ScratchFolder folder;
   const std::filesystem::path boards_file = folder.path() / "boards.conf";
   EnvironmentVariable boards_variable{"DALVENIX_BOARDS", boards_file.string()};
-  EnvironmentVariable no_simulation{"DALVENIX_SIM_DEVICES", ""};
+  // Any value of DALVENIX_SIM_DEVICES asks for simulated boards instead.
+  EnvironmentVariable no_simulation{"DALVENIX_SIM_DEVICES", std::nullopt};
 
  private:
   std::vector<std::unique_ptr<SimChip>> chips_;
@@ -169,6 +170,59 @@ TEST_F(GpioLibrary, AnOutputPortStaysAnOutputUntilFreed) {
   EXPECT_EQ(read_byte(0), 0x00);
   EXPECT_TRUE(chip.info(0).output);
   EXPECT_EQ(chip.levels(0, 8), 0x00U);
+}
+
+// A bias asked for in the file pulls the board's input lines, over what the
+// simulator's own pulls say.
+struct BiasCase {
+  std::string_view bias;
+  unsigned simulated;  // the simulator's pulls before the lines are requested
+  unsigned reads;
+  bool pull_up;
+  bool pull_down;
+};
+
+void PrintTo(const BiasCase& bias, std::ostream* out) { *out << bias.bias; }
+
+class Biases : public GpioLibrary, public ::testing::WithParamInterface<BiasCase> {};
+
+TEST_P(Biases, PullTheInputLines) {
+  const BiasCase& bias = GetParam();
+  SimChip& chip = add_ports_chip("DALVENIX-PORTS");
+  chip.pull_pattern(0, 8, bias.simulated);
+  describe(board(chip.label(), offsets(0, 8)) + "bias = " + std::string(bias.bias) + "\n");
+  ASSERT_EQ(find(), std::make_pair(0, 1));
+  library.dvn_seldev(0, 0, 0, 0);
+  EXPECT_EQ(read_byte(0), bias.reads);
+  for (unsigned line = 0; line < 8; ++line) {
+    EXPECT_EQ(chip.info(line).pull_up, bias.pull_up) << "line " << line;
+    EXPECT_EQ(chip.info(line).pull_down, bias.pull_down) << "line " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bias, Biases,
+                         ::testing::Values(BiasCase{"pull-up", 0x00, 0xFF, true, false},
+                                           BiasCase{"pull-down", 0xFF, 0x00, false, true},
+                                           BiasCase{"as-is", 0x5A, 0x5A, false, false}),
+                         [](const auto& info) {
+                           std::string name(info.param.bias);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// Active-low lines: a 1 drives the line low, and a low line reads as 1.
+TEST_F(GpioLibrary, ActiveLowLinesAreInverted) {
+  SimChip& chip = add_ports_chip("DALVENIX-PORTS");
+  describe(board(chip.label(), offsets(0, 8), offsets(8, 8)) + "active_low = yes\n");
+  ASSERT_EQ(find(), std::make_pair(0, 1));
+  EXPECT_TRUE(chip.info(0).active_low);
+  EXPECT_TRUE(chip.info(15).active_low);
+  library.dvn_seldev(0, 0, 0, 0);
+  library.dvn_out(0, 0x0F, 0, 0);
+  EXPECT_EQ(chip.levels(0, 8), 0xF0U);
+  EXPECT_EQ(read_byte(0), 0x0F) << "an output reads back what it was told to drive";
+  chip.pull_pattern(8, 8, 0xC3);
+  EXPECT_EQ(read_byte(1), 0x3C);
 }
 
 class EveryByte : public GpioLibrary, public ::testing::WithParamInterface<int> {};
@@ -470,7 +524,22 @@ TEST_F(GpioLibrary, ARemovedChipIsNotWaitedFor) {
   EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 0);
 }
 
-// A file that names what the kernel does not have cannot be read as boards:
+// A board on a chip that is not attached is not found, with a line on the
+// error stream naming the chip; the others are.
+TEST_F(GpioLibrary, ABoardWhoseChipIsNotAttachedIsNotFound) {
+  SimChip& chip = add_ports_chip("DALVENIX-PORTS");
+  describe(board("DALVENIX-UNPLUGGED", offsets(0, 8)) + board(chip.label(), offsets(0, 8)));
+  const CapturedErrors errors;
+  ASSERT_EQ(find(), std::make_pair(0, 1));
+  const std::string said = errors.text();
+  EXPECT_THAT(said, HasSubstr("DALVENIX-UNPLUGGED"));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  library.dvn_seldev(0, 0, 0, 0);
+  library.dvn_out(0, 0x42, 0, 0);
+  EXPECT_EQ(chip.levels(0, 8), 0x42U);
+}
+
+// A file that names what the chip does not have cannot be read as boards:
 // the file and the line are named, and nothing is found.
 struct BadFile {
   std::string_view name;
@@ -489,8 +558,7 @@ TEST_P(BadFiles, AreReportedAndFindNothing) {
   EXPECT_NE(find().first, 0);
   EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 0);
   const std::string said = errors.text();
-  EXPECT_THAT(said, HasSubstr(boards_file.string()));
-  EXPECT_THAT(said, HasSubstr(std::to_string(GetParam().line))) << said;
+  EXPECT_THAT(said, HasSubstr(boards_file.string() + ":" + std::to_string(GetParam().line) + ":"));
   // Written once, however often it is looked at.
   library.dvn_getdevs(0, 0, 0, 0);
   const std::string after = errors.text();
@@ -498,13 +566,11 @@ TEST_P(BadFiles, AreReportedAndFindNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    NamesTheKernelLacks, BadFiles,
-    ::testing::Values(
-        BadFile{"unknown_chip_label",
-                board("DALVENIX-PORTS", offsets(0, 8)) + board("NO-SUCH-CHIP", offsets(0, 8)), 5},
-        BadFile{"unknown_line_name", board("DALVENIX-PORTS", "PA0 PA1 PZ9"), 3},
-        BadFile{"offset_beyond_the_chip", board("DALVENIX-PORTS", offsets(10, 8)), 3},
-        BadFile{"line_named_twice", board("DALVENIX-PORTS", "PA0 PA1", "PB0 PA1"), 4}),
+    NamesTheChipLacks, BadFiles,
+    ::testing::Values(BadFile{"unknown_line_name", board("DALVENIX-PORTS", "PA0 PA1 PZ9"), 3},
+                      BadFile{"offset_beyond_the_chip", board("DALVENIX-PORTS", offsets(10, 8)), 3},
+                      BadFile{"line_named_twice", board("DALVENIX-PORTS", "PA0 PA1", "PB0 PA1"),
+                              4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

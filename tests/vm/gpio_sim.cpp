@@ -243,13 +243,17 @@ std::string CapturedErrors::text() const {
   return text;
 }
 
-EnvironmentVariable::EnvironmentVariable(std::string name, const std::string& value)
+EnvironmentVariable::EnvironmentVariable(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) {
     had_value_ = true;
     old_value_ = old;
   }
-  if (::setenv(name_.c_str(), value.c_str(), 1) != 0) fail_with_errno("cannot set " + name_);
+  if (!value) {
+    ::unsetenv(name_.c_str());
+  } else if (::setenv(name_.c_str(), value->c_str(), 1) != 0) {
+    fail_with_errno("cannot set " + name_);
+  }
 }
 
 EnvironmentVariable::~EnvironmentVariable() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,10 +124,11 @@ class CapturedErrors {
   device::UniqueFd saved_;
 };
 
-// Sets an environment variable while the object lives, then restores it.
+// Sets an environment variable, or removes it given no value, while the
+// object lives; then restores it.
 class EnvironmentVariable {
  public:
-  EnvironmentVariable(std::string name, const std::string& value);
+  EnvironmentVariable(std::string name, const std::optional<std::string>& value);
   ~EnvironmentVariable();
   EnvironmentVariable(const EnvironmentVariable&) = delete;
   EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
