@@ -6,7 +6,7 @@ find_program(RUN_CLANG_TIDY NAMES run-clang-tidy-14 run-clang-tidy REQUIRED)
 
 # Every translation unit of ours in this build's compilation database; the
 # fuzz targets and the Windows sources are built elsewhere and left to cppcheck.
-set(own_files "^${PROJECT_SOURCE_DIR}/(device|panel|standin|qt|tests|bench|[^/]+\\.cpp$)")
+set(own_files "^${PROJECT_SOURCE_DIR}/(device|panel|library|qt|tests|bench|[^/]+\\.cpp$)")
 add_test(NAME static.clang_tidy
   COMMAND ${RUN_CLANG_TIDY} -clang-tidy-binary ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} -j 2 -quiet
           "${own_files}")

@@ -3,8 +3,9 @@
 # the layout, the desktop entry and the AppStream metainfo as their own
 # validators see them, the stripped files and their debug links, the
 # hardening of the program and the library, and the installed program itself
-# on Xvfb: started through <prefix>/bin, it shows its icon, finds the stand-in
-# library and dvn_find finds 2.
+# on Xvfb: started through <prefix>/bin, it shows its icon; with nothing
+# configured its library finds no board ("USB未接続"), with
+# DALVENIX_SIM_DEVICES=2 it finds two simulated ones.
 #
 # Usage: install_test.sh BUILD-DIR WM-CLOSE-WINDOW
 set -euo pipefail
@@ -24,7 +25,8 @@ private=$prefix/lib/dalvenix-test
 for file in bin/dalvenix-test lib/dalvenix-test/dalvenix-test lib/dalvenix-test/libdalvenix.so \
   lib/dalvenix-test/.debug/dalvenix-test.debug lib/dalvenix-test/.debug/libdalvenix.so.debug \
   share/applications/dalvenix-test.desktop share/doc/dalvenix-test/README.md \
-  share/doc/dalvenix-test/copyright share/man/man1/dalvenix-test.1.gz \
+  share/doc/dalvenix-test/copyright share/doc/dalvenix-test/boards.conf.example \
+  share/man/man1/dalvenix-test.1.gz \
   share/metainfo/org.dalvenix_test.panel.metainfo.xml \
   share/icons/hicolor/scalable/apps/dalvenix-test.svg; do
   [[ -e $prefix/$file ]] || fail "$file is not installed"
@@ -94,7 +96,7 @@ done
 
 # The installed program, started through bin/ from elsewhere, with its icon
 # (every size the build rendered, for the window manager): btnFind(0) finds
-# the two boards of the stand-in beside it.
+# no board with nothing configured, and two with DALVENIX_SIM_DEVICES=2.
 check_installed_program "$wm_close_window" "$prefix/bin/dalvenix-test"
 
 end_program_test "the install is complete, stripped, hardened and runs"

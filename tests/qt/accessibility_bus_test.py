@@ -141,7 +141,7 @@ def main():
     trace = os.path.join(work, "trace.txt")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DALVENIX_SIM_TRACE=trace)
-    environment.pop("DALVENIX_SIM_DEVICES", None)
+    environment["DALVENIX_SIM_DEVICES"] = "2"  # two simulated boards
     panel = subprocess.Popen([program], env=environment)
     try:
         check(panel, trace)
