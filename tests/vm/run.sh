@@ -8,8 +8,9 @@
 #
 # In the VM the command starts in the current folder, with /tmp, /run and
 # /dev/shm empty and writable, configfs at /sys/kernel/config and devtmpfs at
-# /dev; nothing else is writable. Its output is printed when the VM has
-# ended. The status is 77 (skipped) when the VM cannot be had here, 124 when
+# /dev; nothing else is writable. The sanitizers' *_OPTIONS variables are
+# passed on, other variables only with --env. Its output is printed when the
+# VM has ended. The status is 77 (skipped) when the VM cannot be had here, 124 when
 # the VM did not end within the timeout (300 s by default), 125 when it ended
 # without the command's status.
 set -euo pipefail
@@ -44,6 +45,10 @@ trap 'rm -rf "$run"' EXIT
 {
   echo "export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
   echo "export HOME=/tmp LANG=C.UTF-8"
+  # The sanitizers' settings of a sanitizer build's tests.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    if [[ -n ${!name:-} ]]; then printf 'export %s=%q\n' "$name" "${!name}"; fi
+  done
   for assignment in "${environment[@]}"; do
     printf 'export %q=%q\n' "${assignment%%=*}" "${assignment#*=}"
   done
