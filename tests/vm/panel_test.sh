@@ -4,11 +4,13 @@
 # Xvfb display driven with xdotool as a user would, each line's level and
 # pull read and set in sysfs. Runs as root in the VM of tests/vm/run.sh.
 #
-# Usage: panel_test.sh BIN-DIR   (holding dalvenix-test, libdalvenix.so,
-#                                 wm_close_window, control_point)
+# Usage: panel_test.sh PROGRAM TOOLS-DIR   (PROGRAM: dalvenix-test as built or
+#                                          installed; TOOLS-DIR: wm_close_window
+#                                          and control_point)
 set -euo pipefail
 
-bin=$(cd "$1" && pwd)
+program=$1
+tools=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/program_on_xvfb.sh
 source "$here/../lib/program_on_xvfb.sh"
@@ -77,15 +79,15 @@ EOF
 export DALVENIX_BOARDS=$work/boards.conf
 
 start_xvfb
-read -ra find_at <<<"$("$bin/control_point" btnFind 0)"
-read -ra inp0_at <<<"$("$bin/control_point" btnInp 0)"
-read -ra inp1_at <<<"$("$bin/control_point" btnInp 1)"
-read -ra out0_at <<<"$("$bin/control_point" BtnOut 0)"
-read -ra out_dat0_at <<<"$("$bin/control_point" txtOutDat 0)"
-read -ra out_dat1_at <<<"$("$bin/control_point" txtOutDat 1)"
+read -ra find_at <<<"$("$tools/control_point" btnFind 0)"
+read -ra inp0_at <<<"$("$tools/control_point" btnInp 0)"
+read -ra inp1_at <<<"$("$tools/control_point" btnInp 1)"
+read -ra out0_at <<<"$("$tools/control_point" BtnOut 0)"
+read -ra out_dat0_at <<<"$("$tools/control_point" txtOutDat 0)"
+read -ra out_dat1_at <<<"$("$tools/control_point" txtOutDat 1)"
 
 echo "panel_test: two boards on a gpio-sim chip"
-start_panel "$bin/dalvenix-test"
+start_panel "$program"
 click "${find_at[@]}"
 wait_for_trace 2
 [[ $(consumer 0) == dalvenix-test ]] || fail "line 0 is not held by dalvenix-test: $(gpioinfo "$chip" | head -3)"
@@ -122,7 +124,7 @@ wait_for_trace 23
 expect_levels 0 FF
 expect_levels 8 0F
 
-"$bin/wm_close_window" "$window"
+"$tools/wm_close_window" "$window"
 expect_exit 0
 expect_trace \
   "dvn_find(0, 0, 0, 0) = 0" \
@@ -158,10 +160,10 @@ for ((tries = 0; tries < 100; tries++)); do
   [[ $(consumer 20) == gpioset ]] && break
   sleep 0.05
 done
-start_panel "$bin/dalvenix-test"
+start_panel "$program"
 click "${find_at[@]}"
 wait_for_trace 2
-"$bin/wm_close_window" "$window"
+"$tools/wm_close_window" "$window"
 expect_exit 0
 kill "$holder"
 wait "$holder" 2>/dev/null || true
@@ -173,12 +175,12 @@ unset DALVENIX_BOARDS
 mkdir "$work/config"
 export XDG_CONFIG_HOME=$work/config
 [[ ! -e /etc/dalvenix-test/boards.conf ]] || fail "this machine has /etc/dalvenix-test/boards.conf"
-start_panel "$bin/dalvenix-test"
+start_panel "$program"
 click "${find_at[@]}"
 box=$(wait_for_window "DALVENIX") || fail "no message box titled DALVENIX"
 wait_for_trace 1
 dismiss_box "$box"
-"$bin/wm_close_window" "$window"
+"$tools/wm_close_window" "$window"
 expect_exit 0
 [[ $(head -n 1 "$work/trace.txt") =~ ^"dvn_find(0, 0, 0, 0) = "[1-9] ]] || fail "dvn_find found boards"
 [[ $(wc -l <"$work/trace.txt") == 2 ]] || fail "more than dvn_find and dvn_free were called"

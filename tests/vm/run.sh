@@ -33,7 +33,6 @@ done
 status=0
 bash "$here/prepare.sh" "$cache" || status=$?
 if ((status == 77)); then
-  echo "vm: SKIPPED: $(cat "$cache/skipped")"
   exit 77
 fi
 ((status == 0)) || exit "$status"
