@@ -71,7 +71,10 @@ packages=(
   "linux-kbuild-$series=$version"
   "linux-source-$series=$version"
 )
-if ! (cd "$folder/debs" && apt-get download -qq "${packages[@]}" >"$folder/download.log" 2>&1); then
+download() { (cd "$folder/debs" && apt-get download -qq "${packages[@]}" >"$folder/download.log" 2>&1); }
+# Package lists older than the archive name files it no longer has: once
+# more after apt-get update.
+if ! download && ! { [[ $(id -u) -eq 0 ]] && apt-get update -qq >/dev/null 2>&1 && download; }; then
   cat "$folder/download.log" >&2
   rm -rf "$folder"
   skip "cannot download ${packages[*]}"
