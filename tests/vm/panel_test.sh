@@ -15,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/program_on_xvfb.sh
 source "$here/../lib/program_on_xvfb.sh"
 begin_program_test keep-going
+# The emulated machine takes 6 to 8 s to show the window when idle.
+program_window_seconds=60
 
 config=/sys/kernel/config/gpio-sim
 [[ -d $config ]] || fail "no gpio-sim in configfs: this test runs as root in tests/vm/run.sh's VM"
