@@ -225,6 +225,63 @@ TEST_F(GpioLibrary, ActiveLowLinesAreInverted) {
   EXPECT_EQ(read_byte(1), 0x3C);
 }
 
+TEST_F(GpioLibrary, FindingAgainTakesTheSameBoardsAfresh) {
+  SimChip& chip = add_ports_chip("DALVENIX-PORTS");
+  describe(board(chip.label(), offsets(0, 8)) + board(chip.label(), offsets(8, 8)));
+  const CapturedErrors errors;
+  ASSERT_EQ(find(), std::make_pair(0, 2));
+  library.dvn_seldev(1, 0, 0, 0);
+  library.dvn_out(0, 0x77, 0, 0);
+  // Its own lines do not keep the boards from being found again.
+  ASSERT_EQ(find(), std::make_pair(0, 2));
+  EXPECT_EQ(errors.text(), "");
+  library.dvn_seldev(1, 0, 0, 0);
+  EXPECT_EQ(library.dvn_out(0, 0x11, 0, 0), 0);
+  EXPECT_EQ(chip.levels(8, 8), 0x11U);
+  EXPECT_EQ(chip.info(8).consumer, kConsumer);
+}
+
+// Boards and ports that are not there drive nothing: a board or port number
+// beyond the board's fails, and a port the file does not describe is one of
+// no lines, which reads 0.
+struct Missing {
+  std::string_view name;
+  std::int32_t device;
+  std::int32_t port;
+  bool fails;
+};
+
+void PrintTo(const Missing& missing, std::ostream* out) { *out << missing.name; }
+
+class MissingTargets : public GpioLibrary, public ::testing::WithParamInterface<Missing> {};
+
+TEST_P(MissingTargets, DriveNothing) {
+  const Missing& missing = GetParam();
+  SimChip& chip = add_ports_chip("DALVENIX-PORTS");
+  // One board with port 0 only.
+  describe(board(chip.label(), offsets(0, 8)));
+  chip.pull_pattern(0, 8, 0xFF);
+  chip.pull_pattern(8, 8, 0xFF);
+  ASSERT_EQ(find(), std::make_pair(0, 1));
+  library.dvn_seldev(missing.device, 0, 0, 0);
+  EXPECT_EQ(library.dvn_out(missing.port, 0x00, 0, 0) != 0, missing.fails);
+  const Reading reading = read(missing.port);
+  EXPECT_EQ(reading.status != 0, missing.fails);
+  if (!missing.fails) {
+    EXPECT_EQ(reading.byte, 0);
+  }
+  EXPECT_EQ(chip.levels(0, 16), 0xFFFFU) << "a line was driven";
+  for (unsigned line = 0; line < 16; ++line) EXPECT_FALSE(chip.info(line).output) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, MissingTargets,
+                         ::testing::Values(Missing{"board_1_of_1", 1, 0, true},
+                                           Missing{"board_minus_1", -1, 0, true},
+                                           Missing{"port_2", 0, 2, true},
+                                           Missing{"port_minus_1", 0, -1, true},
+                                           Missing{"port_1_not_described", 0, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class EveryByte : public GpioLibrary, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryByte, WrittenLandsOnThePortsLinesBitZeroFirst) {
