@@ -16,7 +16,7 @@ add_test(NAME static.cppcheck
   COMMAND ${CPPCHECK} --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++
           --enable=warning,performance,portability --suppress=missingIncludeSystem
           -I ${PROJECT_SOURCE_DIR} -I ${PROJECT_SOURCE_DIR}/tests
-          ${PROJECT_SOURCE_DIR}/device ${PROJECT_SOURCE_DIR}/panel ${PROJECT_SOURCE_DIR}/standin
+          ${PROJECT_SOURCE_DIR}/device ${PROJECT_SOURCE_DIR}/panel ${PROJECT_SOURCE_DIR}/library
           ${PROJECT_SOURCE_DIR}/qt ${PROJECT_SOURCE_DIR}/win32 ${PROJECT_SOURCE_DIR}/fuzz
           ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/main_qt.cpp ${PROJECT_SOURCE_DIR}/main_win32.cpp)
 set_tests_properties(static.cppcheck PROPERTIES TIMEOUT 900)

@@ -35,7 +35,7 @@ std::vector<std::string_view> words(std::string_view text) {
   return found;
 }
 
-std::string in_quotes(std::string_view text) { return "\"" + escaped(text) + "\""; }
+std::string in_quotes(std::string_view text) { return cat("\"", escaped(text), "\""); }
 
 // An offset: decimal digits only, below 2^16 (no chip has more lines).
 std::optional<unsigned> offset_of(std::string_view word) {
@@ -51,8 +51,8 @@ std::optional<unsigned> offset_of(std::string_view word) {
 }
 
 std::string shown(const LineRef& line) {
-  if (const auto* offset = std::get_if<unsigned>(&line)) return "line " + decimal(*offset);
-  return "line " + in_quotes(std::get<std::string>(line));
+  if (const auto* offset = std::get_if<unsigned>(&line)) return cat("line ", decimal(*offset));
+  return cat("line ", in_quotes(std::get<std::string>(line)));
 }
 
 struct Parser {
@@ -167,7 +167,8 @@ struct Parser {
 }  // namespace
 
 BoardsFileError::BoardsFileError(std::string file, int line, std::string fault)
-    : std::runtime_error(escaped(file) + (line > 0 ? ":" + decimal(line) : "") + ": " + fault),
+    : std::runtime_error(
+          cat(escaped(file), line > 0 ? cat(":", decimal(line)) : std::string(), ": ", fault)),
       file_(std::move(file)),
       line_(line),
       fault_(std::move(fault)) {}

@@ -12,16 +12,16 @@ std::uint64_t all_lines(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-std::string in_quotes(const std::string& text) { return "\"" + escaped(text) + "\""; }
+std::string in_quotes(const std::string& text) { return cat("\"", escaped(text), "\""); }
 
 // "gpiochip3 (DALVENIX-PORTS)"
 std::string chip_text(const Chip& chip) {
-  return chip.label().empty() ? chip.name() : chip.name() + " (" + escaped(chip.label()) + ")";
+  return chip.label().empty() ? chip.name() : cat(chip.name(), " (", escaped(chip.label()), ")");
 }
 
 std::string line_text(unsigned offset, const LineInfo& info) {
-  std::string text = "line " + decimal(offset);
-  if (!info.name.empty()) text += " " + in_quotes(info.name);
+  std::string text = cat("line ", decimal(offset));
+  if (!info.name.empty()) text += cat(" ", in_quotes(info.name));
   return text;
 }
 

@@ -114,7 +114,7 @@ class KernelChip final : public Chip {
     gpio_v2_line_info info{};
     info.offset = offset;
     if (control(fd_.get(), GPIO_V2_GET_LINEINFO_IOCTL, &info) < 0) {
-      throw GpioError(errno, "cannot read line " + decimal(offset) + " of " + path_);
+      throw GpioError(errno, cat("cannot read line ", decimal(offset), " of ", path_));
     }
     return LineInfo{text_of(info.name), text_of(info.consumer),
                     (info.flags & GPIO_V2_LINE_FLAG_USED) != 0};
@@ -124,7 +124,7 @@ class KernelChip final : public Chip {
                                        const LineSettings& settings) override {
     std::string what = "line";
     what += offsets.size() == 1 ? "" : "s";
-    for (const unsigned offset : offsets) what += " " + decimal(offset);
+    for (const unsigned offset : offsets) what += cat(" ", decimal(offset));
     what += " of " + path_;
     gpio_v2_line_request request{};
     if (offsets.empty() || offsets.size() > GPIO_V2_LINES_MAX) {

@@ -17,6 +17,17 @@ std::string escaped(std::string_view line);
 // library impossible to unload (a GNU unique symbol).
 std::string decimal(std::int64_t value);
 
+// The texts one after another. Messages are joined with it rather than with
+// "literal" + std::string, for which GCC 12 at -O3 reports a false
+// -Wrestrict.
+template <typename... Texts>
+std::string cat(const Texts&... texts) {
+  std::string joined;
+  joined.reserve((std::string_view(texts).size() + ... + 0));
+  (joined.append(std::string_view(texts)), ...);
+  return joined;
+}
+
 class Trace {
  public:
   // Appends one line to the trace file, if one is configured. The first
