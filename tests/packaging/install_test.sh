@@ -74,7 +74,10 @@ done
 for file in dalvenix-test libdalvenix.so; do
   dynamic=$(readelf -dW "$private/$file")
   [[ $dynamic == *BIND_NOW* ]] || fail "$file is not linked with -z now"
-  readelf -lW "$private/$file" 2>/dev/null | grep -q GNU_RELRO || fail "$file has no RELRO segment"
+  # Read whole before grep -q, which stops at the first match: a pipe into it
+  # would make readelf end on SIGPIPE, a failure under pipefail.
+  segments=$(readelf -lW "$private/$file" 2>/dev/null)
+  grep -q GNU_RELRO <<<"$segments" || fail "$file has no RELRO segment"
   [[ $dynamic != *RUNPATH* && $dynamic != *"(RPATH)"* ]] || fail "$file has a RUNPATH or RPATH"
   symbols=$(readelf --dyn-syms -W "$private/$file")
   [[ $symbols == *__stack_chk_fail* ]] || fail "$file is not built with stack protection"
@@ -82,7 +85,7 @@ done
 # Checked functions: the library formats its trace with snprintf, which
 # _FORTIFY_SOURCE turns into the checked call. The program's own code calls
 # nothing that has a checked form, so its compile commands tell instead.
-readelf --dyn-syms -W "$private/libdalvenix.so" | grep -qE "__[a-z]+_chk@" ||
+grep -qE "__[a-z]+_chk@" <<<"$(readelf --dyn-syms -W "$private/libdalvenix.so")" ||
   fail "libdalvenix.so calls no checked (_FORTIFY_SOURCE) function"
 commands=$(grep -F '"command":' "$build/compile_commands.json")
 for source in main_qt.cpp qt/qt_main_window.cpp panel/main_window.cpp device/shared_library.cpp; do
