@@ -35,8 +35,6 @@ share() {
   }
 }
 share host /host ro,cache=loose
-run=/host$dalvenix_run
-share run "$run" rw
 
 mount -t proc proc /host/proc
 mount -t sysfs sysfs /host/sys
@@ -48,6 +46,11 @@ mount -t tmpfs -o mode=1777 tmpfs /host/dev/shm
 mount -t tmpfs -o mode=1777 tmpfs /host/tmp
 mount -t tmpfs -o mode=755 tmpfs /host/run
 hostname dalvenix-vm
+
+# After the tmpfs folders, which would hide a run folder under /tmp.
+run=/host$dalvenix_run
+mkdir -p "$run"
+share run "$run" rw
 
 chroot /host /bin/bash "$dalvenix_run/command" >"$run/output" 2>&1 </dev/null
 end $?

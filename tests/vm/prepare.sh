@@ -9,7 +9,7 @@
 #
 # CACHE-DIR/current points at the folder of the kernel in use, holding
 # vmlinux, initramfs.cpio and gpio-sim-all.ko. A second run with the same
-# kernel version finds them there and does nothing. Where QEMU, the tools or
+# kernel version and the same scripts finds them there and does nothing. Where QEMU, the tools or
 # the packages cannot be had, the reason is written to CACHE-DIR/skipped and
 # the script ends with status 77, which CTest reports as skipped.
 set -euo pipefail
@@ -35,7 +35,7 @@ for tool in qemu-system-x86_64 cpio apt-get apt-cache dpkg-deb make gcc xz flock
 done
 # The guest's init needs a busybox that runs without the host's libraries.
 busybox=$(command -v busybox || true)
-if [[ -z $busybox ]] || ! file -L "$busybox" | grep -q 'statically linked'; then
+if [[ -z $busybox ]] || [[ $(file -L "$busybox") != *'statically linked'* ]]; then
   skip "no statically linked busybox (the busybox-static package)"
 fi
 
@@ -56,7 +56,9 @@ kernel=$abi-amd64
 series=${abi%%.0-*}
 
 folder=$cache/$kernel
-if [[ -f $folder/ready ]]; then
+# What was made is kept while these scripts stay as they were.
+recipe=$(cat "$here/prepare.sh" "$here/init.sh" "$here/Kbuild.gpio-sim" | sha256sum | cut -d' ' -f1)
+if [[ -f $folder/ready && $(cat "$folder/ready") == "$recipe" ]]; then
   ln -sfn "$kernel" "$cache/current"
   exit 0
 fi
@@ -109,7 +111,7 @@ offset=$(LC_ALL=C grep -m 1 -obUaP '\xfd\x37\x7a\x58\x5a\x00' "$vmlinuz" | cut -
 [[ -n $offset ]] || { echo "vm: no xz stream in $vmlinuz" >&2; exit 1; }
 # xz stops after the stream; what follows it is left unread.
 xz -dc --single-stream < <(tail -c +$((offset + 1)) "$vmlinuz") >"$folder/vmlinux"
-file "$folder/vmlinux" | grep -q 'ELF 64-bit' || { echo "vm: $vmlinuz holds no ELF kernel" >&2; exit 1; }
+[[ $(file "$folder/vmlinux") == *'ELF 64-bit'* ]] || { echo "vm: $vmlinuz holds no ELF kernel" >&2; exit 1; }
 
 # gpio-sim and the interrupt simulator it needs, which Debian's kernel lacks,
 # as one module. irq_to_desc() is not exported to modules: the simulator's one
@@ -153,6 +155,6 @@ echo gpio-sim-all >>"$initramfs/modules/order"
 (cd "$initramfs" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) >"$folder/initramfs.cpio"
 
 rm -rf "$folder/root" "$initramfs"
-touch "$folder/ready"
+echo "$recipe" >"$folder/ready"
 ln -sfn "$kernel" "$cache/current"
 echo "vm: ready: $folder"
