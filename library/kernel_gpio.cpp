@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string_view>
 
-#include "device/unique_fd.h"
 #include "library/trace.h"
+#include "platform/unique_fd.h"
 
 namespace dalvenix::library {
 namespace {
 
-using device::UniqueFd;
+using dalvenix::UniqueFd;
 
 constexpr char kConsumer[] = "dalvenix-test";
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "device/windows_text.h"
 #include "panel/accessible_text.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {

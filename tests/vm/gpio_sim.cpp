@@ -155,7 +155,7 @@ void SimChip::pull_pattern(unsigned first, unsigned count, unsigned pattern) {
 }
 
 LineInfo SimChip::info(unsigned line) const {
-  const device::UniqueFd chip(::open(device().c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd chip(::open(device().c_str(), O_RDONLY | O_CLOEXEC));
   if (!chip) fail_with_errno("cannot open " + device().string());
   gpio_v2_line_info info{};
   info.offset = line;
@@ -176,7 +176,7 @@ namespace {
 // The file descriptor of the lines, requested as inputs.
 int request_lines(const fs::path& chip_path, const std::vector<unsigned>& offsets,
                   std::string_view consumer) {
-  const device::UniqueFd chip(::open(chip_path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd chip(::open(chip_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!chip) fail_with_errno("cannot open " + chip_path.string());
   gpio_v2_line_request request{};
   if (offsets.size() > GPIO_V2_LINES_MAX) throw std::invalid_argument("too many lines to hold");

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace dalvenix::vm {
 
@@ -87,7 +87,7 @@ class HeldLines {
             std::string_view consumer);
 
  private:
-  device::UniqueFd lines_;
+  UniqueFd lines_;
 };
 
 // A program run in the background until the object goes, when it gets
@@ -120,8 +120,8 @@ class CapturedErrors {
   [[nodiscard]] std::string text() const;
 
  private:
-  device::UniqueFd file_;
-  device::UniqueFd saved_;
+  UniqueFd file_;
+  UniqueFd saved_;
 };
 
 // Sets an environment variable, or removes it given no value, while the

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace dalvenix::device {
+namespace dalvenix {
 
 class UniqueFd {
  public:
@@ -34,4 +34,4 @@ class UniqueFd {
   int fd_;
 };
 
-}  // namespace dalvenix::device
+}  // namespace dalvenix
