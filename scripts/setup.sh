@@ -45,6 +45,11 @@ if [[ ${1:-} != panel ]]; then
     wine64 wine32:i386 fonts-wine
     # the X extensions Wine's display driver loads when they are there
     libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3
+    # the tests against the real kernel: Debian's kernel booted in QEMU (the
+    # kernel, its headers and source are fetched by tests/vm/prepare.sh with
+    # apt-get download, not installed) with a static busybox as the
+    # initramfs's init, packed with cpio; gpiod's gpioset holds a line there
+    qemu-system-x86 busybox-static cpio xz-utils gpiod
   )
 fi
 

@@ -54,12 +54,13 @@ end_program_test() {
 
 # Starts the program (the command given) with the stand-in's trace in
 # $work/trace.txt and its error stream in $work/err, and sets $window to its
-# window; fails if none is shown.
+# window; fails if none is shown within $program_window_seconds (20 unless
+# the script sets it).
 start_panel() {
   rm -f "$work/trace.txt" "$work/err"
   DALVENIX_SIM_TRACE="$work/trace.txt" "$@" >"$work/out" 2>"$work/err" &
   panel_pid=$!
-  window=$(wait_for_window "DALVENIX TEST") || {
+  window=$(wait_for_window "DALVENIX TEST" "${program_window_seconds:-20}") || {
     window=
     fail "no window titled DALVENIX TEST"
     return 1

@@ -74,7 +74,10 @@ done
 for file in dalvenix-test libdalvenix.so; do
   dynamic=$(readelf -dW "$private/$file")
   [[ $dynamic == *BIND_NOW* ]] || fail "$file is not linked with -z now"
-  readelf -lW "$private/$file" 2>/dev/null | grep -q GNU_RELRO || fail "$file has no RELRO segment"
+  # Read whole before grep -q, which stops at the first match: a pipe into it
+  # would make readelf end on SIGPIPE, a failure under pipefail.
+  segments=$(readelf -lW "$private/$file" 2>/dev/null)
+  grep -q GNU_RELRO <<<"$segments" || fail "$file has no RELRO segment"
   [[ $dynamic != *RUNPATH* && $dynamic != *"(RPATH)"* ]] || fail "$file has a RUNPATH or RPATH"
   symbols=$(readelf --dyn-syms -W "$private/$file")
   [[ $symbols == *__stack_chk_fail* ]] || fail "$file is not built with stack protection"
