@@ -61,8 +61,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
       // A scroll bar takes no focus by default; this one is in the tab order.
       bar->setFocusPolicy(Qt::StrongFocus);
       const std::int16_t member = id.member;
-      connect(bar, &QScrollBar::valueChanged, this,
-              [this, member] { handlers_.on_bar_change(member); });
+      bar->on_change([this, member] { return handlers_.on_bar_change(member); });
       widget = bar;
       break;
     }
