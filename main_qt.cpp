@@ -9,6 +9,7 @@
 #include "device/dalvenix_library.h"
 #include "panel/main_window.h"
 #include "qt/close_signals.h"
+#include "qt/program_end.h"
 #include "qt/qt_main_window.h"
 #include "qt/text_conversion.h"
 
@@ -38,6 +39,14 @@ int main(int argc, char* argv[]) {
   // button: the library is freed and the status is 0. Signals that follow,
   // until the program has ended, change nothing.
   const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
+  // When the X server goes, Qt ends the program with exit(1): the library is
+  // freed on that path too, and the status stays 1.
+  const dalvenix::qt::FreeAtExit free_at_exit([&window] { window.end_with_process(); });
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The window has closed and freed the library (or frees it now, when the
+  // loop ended otherwise). Nothing of Qt's is torn down after that: its
+  // Wayland display can wait for ever on its event thread when destroyed.
+  window.end_session();
+  dalvenix::qt::end_program(status);
 }

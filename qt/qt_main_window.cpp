@@ -139,6 +139,10 @@ void QtMainWindow::close_by_signal() {
   if (handlers_.on_close_request(panel::CloseBy::session)) close();
 }
 
+void QtMainWindow::end_session() { handlers_.on_session_end(); }
+
+void QtMainWindow::end_with_process() noexcept { handlers_.on_process_exit(); }
+
 void QtMainWindow::closeEvent(QCloseEvent* event) {
   event->setAccepted(handlers_.on_close_request());
 }

@@ -37,6 +37,13 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
   // as close() does, but a failure of the library then is written to the
   // error stream only, with no box that nobody would answer.
   void close_by_signal();
+  // The event loop has ended: frees the library if no close has, and takes
+  // no further event.
+  void end_session();
+  // The process is ending through exit() with the window up (Qt's X11
+  // platform, when the display has gone): frees the library once. Never
+  // throws or ends the process itself.
+  void end_with_process() noexcept;
 
   // The widget built for a control of the table; also named by
   // panel::control_name, e.g. "btnInp(1)".
