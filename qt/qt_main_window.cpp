@@ -30,6 +30,11 @@ using panel::Group;
 QtMainWindow::QtMainWindow(device::IoLibrary& library) : handlers_(*this, library) {
   setWindowTitle(to_qstring(panel::kWindowCaption));
   resize(client_size());
+  // The controls sit at fixed places: the client area never gets smaller
+  // than the layout, whatever decorations the window system adds or takes
+  // away after the window is shown (a compositor that switches the window
+  // to client-side decorations, whose title bar then goes inside the window).
+  setMinimumSize(client_size());
   for (std::size_t i = 0; i < panel::kControls.size(); ++i) {
     controls_[i] = make_control(panel::kControls[i]);
   }
