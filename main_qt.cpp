@@ -11,6 +11,7 @@
 #include "qt/close_signals.h"
 #include "qt/program_end.h"
 #include "qt/qt_main_window.h"
+#include "qt/start_failure.h"
 #include "qt/text_conversion.h"
 
 int main(int argc, char* argv[]) {
@@ -20,7 +21,8 @@ int main(int argc, char* argv[]) {
   // the library.
   std::signal(SIGPIPE, SIG_IGN);
   // Qt takes its own standard options; the program has none of its own.
-  QApplication application(argc, argv);
+  // Where no display opens, the program says so and ends here.
+  const auto application = dalvenix::qt::open_application(argc, argv);
   QApplication::setApplicationName(dalvenix::qt::to_qstring(dalvenix::panel::kApplicationTitle));
   QApplication::setApplicationVersion(
       dalvenix::qt::to_qstring(dalvenix::panel::kApplicationVersion));
