@@ -13,6 +13,7 @@
 #include "qt/qt_main_window.h"
 #include "qt/start_failure.h"
 #include "qt/text_conversion.h"
+#include "qt/window_close_request.h"
 
 int main(int argc, char* argv[]) {
   // A write to a pipe whose reader has gone, such as the error stream of a
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
     icon.addFile(it.next());
   QApplication::setWindowIcon(icon);
   QApplication::setDesktopFileName(QStringLiteral("dalvenix-test"));
+
+  // The window system's close reaches the window also while a box is up.
+  const dalvenix::qt::WindowCloseRequests close_requests;
 
   dalvenix::device::DalvenixLibrary library;
   dalvenix::qt::QtMainWindow window(library);

@@ -15,7 +15,6 @@
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
 #include "qt/twips_geometry.h"
-#include "qt/window_close_request.h"
 
 namespace dalvenix::qt {
 namespace {
@@ -150,17 +149,6 @@ void QtMainWindow::end_with_process() noexcept { handlers_.on_process_exit(); }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
   event->setAccepted(handlers_.on_close_request());
-}
-
-bool QtMainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
-  if (QApplication::activeModalWidget() != nullptr &&
-      is_window_close_request(event_type, message)) {
-    // Qt would drop it: a message box is up. The close goes to the handlers
-    // as any other does, which carry it out once the box is answered.
-    close();
-    return true;
-  }
-  return QWidget::nativeEvent(event_type, message, result);
 }
 
 }  // namespace dalvenix::qt

@@ -52,10 +52,9 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
  protected:
   // A close is never refused: the library is released and the window goes,
   // at once or, while a handler's message box is up, once it is answered.
+  // The window system's close request comes here also while a message box
+  // is up (qt/window_close_request.h).
   void closeEvent(QCloseEvent* event) override;
-  // The window system's close request also while a message box is up, which
-  // Qt would drop for a window that a modal box blocks.
-  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   QWidget* make_control(const panel::ControlSpec& entry);
