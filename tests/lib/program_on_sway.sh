@@ -49,8 +49,20 @@ end_sway_processes() {
 # script's background commands lose. Started in the background as a simple
 # command, "${as_user[@]}" ... & makes $! the pid of the command itself.
 set_as_user() {
+  local name value
   as_user=(env -i --default-signal=INT PATH=/usr/local/bin:/usr/bin:/bin HOME="$work"
     XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8)
+  # A sanitizer build's options go along; a suppressions file, which the
+  # test user may not be able to read where it lies, as a copy in $work.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    value=${!name:-}
+    [[ -n $value ]] || continue
+    if [[ $value =~ suppressions=([^:]+) ]]; then
+      cp "${BASH_REMATCH[1]}" "$work/$name.supp"
+      value=${value/"${BASH_REMATCH[1]}"/"$work/$name.supp"}
+    fi
+    as_user+=("$name=$value")
+  done
   if [[ $(id -u) -eq 0 ]]; then
     as_user=(setpriv --reuid="$(id -u "$sway_user")" --regid="$(id -g "$sway_user")"
       --init-groups "${as_user[@]}")
