@@ -22,8 +22,10 @@ int main(int argc, char* argv[]) {
   // the library.
   std::signal(SIGPIPE, SIG_IGN);
   // Qt takes its own standard options; the program has none of its own.
-  // Where no display opens, the program says so and ends here.
-  const auto application = dalvenix::qt::open_application(argc, argv);
+  // Where no display opens, the program says so and ends here. The
+  // application is reached through QApplication's static functions; this
+  // holds it for as long as the program runs.
+  [[maybe_unused]] const auto application = dalvenix::qt::open_application(argc, argv);
   QApplication::setApplicationName(dalvenix::qt::to_qstring(dalvenix::panel::kApplicationTitle));
   QApplication::setApplicationVersion(
       dalvenix::qt::to_qstring(dalvenix::panel::kApplicationVersion));
