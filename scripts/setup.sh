@@ -29,6 +29,9 @@ if [[ ${1:-} != panel ]]; then
     # the Wayland tests: a headless sway compositor, and wtype, which types
     # into the program through it
     sway wtype
+    # the Orca test: the screen reader itself, speaking through
+    # speech-dispatcher, whose generic module writes each text to a file
+    orca speech-dispatcher espeak-ng
     # the Debian package: cpack finds the binaries with file and their
     # dependencies with dpkg-shlibdeps
     dpkg-dev file

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "win32/accessibility.h"
 #include "win32/dpi.h"
 #include "win32/layout.h"
@@ -112,6 +112,8 @@ void PanelWindow::set_text(panel::ControlId text_box, std::string_view text) {
     throw Win32Error("SetWindowTextW (" + panel::control_name(text_box) + ")", GetLastError());
   }
 }
+
+void PanelWindow::announce(std::string_view /*text*/) {}
 
 std::int16_t PanelWindow::bar_value(std::int16_t member) const {
   return static_cast<std::int16_t>(GetScrollPos(control({panel::Group::hsbVol, member}), SB_CTL));

@@ -1,8 +1,11 @@
 """Reads the panel's accessible tree from the AT-SPI bus, as a screen reader
 does, and checks what it says for each of the 16 focusable controls: role,
-name, description, value and the label that names a field. Then types into a
-field and presses buttons through the bus, clicks btnInp(0) with the mouse
-and checks that the bus reports the value it read.
+name, description and value as tests/data/spoken.tsv has them, and that no
+label names a field. Checks that the window is a frame named by its title
+with the announcer, a notification, among its children. Then types into a
+field and presses buttons through the bus, clicks btnInp(0) with the mouse,
+moves a bar through the bus and checks that the bus reports the values and
+that each result is announced: a notification shows, named by it.
 
 Usage: accessibility_bus_test.py PROGRAM WORK-DIR
 Prints the list a screen reader gets; exits 1 on any difference.
@@ -17,42 +20,30 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
-BUTTON, SCROLL_BAR, TEXT = "push button", "scroll bar", "text"
+ROLES = {"button": "push button", "scroll bar": "scroll bar", "text": "text"}
+VALUES = {"button": None, "scroll bar": "0 (0 to 12)", "text": "00"}
 
-# In tab order: role, name, description, value, the label naming it.
-EXPECTED = [
-    (BUTTON, "dvn_find, all devices",
-     "Finds the attached devices and shows how many there are in the count field", None, None),
-    (BUTTON, "dvn_inp, device 0", "Reads ports 0 and 1 of device 0 into InpData", None, None),
-    (BUTTON, "dvn_out, device 0", "Writes OutData to ports 0 and 1 of device 0", None, None),
-    (SCROLL_BAR, "Bar level, device 0",
-     "Sets how many of the 12 lines of device 0 are on, from the lowest, and shows what was "
-     "written in OutData", "0 (0 to 12)", None),
-    (TEXT, "OutData, device 0, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 0", "00", "OutData"),
-    (TEXT, "InpData, device 0, port 0",
-     "What dvn_inp last read from port 0 of device 0, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 0, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 0", "00", "OutData"),
-    (TEXT, "InpData, device 0, port 1",
-     "What dvn_inp last read from port 1 of device 0, in hex", "00", "InpData"),
-    (TEXT, "InpData, device 1, port 1",
-     "What dvn_inp last read from port 1 of device 1, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 1, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 1", "00", "OutData"),
-    (TEXT, "InpData, device 1, port 0",
-     "What dvn_inp last read from port 0 of device 1, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 1, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 1", "00", "OutData"),
-    (SCROLL_BAR, "Bar level, device 1",
-     "Sets how many of the 12 lines of device 1 are on, from the lowest, and shows what was "
-     "written in OutData", "0 (0 to 12)", None),
-    (BUTTON, "dvn_out, device 1", "Writes OutData to ports 0 and 1 of device 1", None, None),
-    (BUTTON, "dvn_inp, device 1", "Reads ports 0 and 1 of device 1 into InpData", None, None),
-    (TEXT, "-(個数）, number of devices", "How many devices dvn_find found", "00", "-(個数）"),
-]
+
+def read_spoken_table():
+    """The expected speech, tests/data/spoken.tsv: in tab order, each focusable
+    control's role, name, description and initial value; no control is
+    labelled by a label."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "spoken.tsv")
+    rows = []
+    with open(path, encoding="utf-8") as file:
+        lines = [line.rstrip("\r\n") for line in file if not line.startswith("#")]
+    for line in lines[1:]:
+        if not line:
+            continue
+        _control, role, name, description, _label = line.split("\t")
+        rows.append((ROLES[role], name, description, VALUES[role], None))
+    return rows
+
+
+# In tab order: role, name, description, value, the label naming it (none).
+EXPECTED = read_spoken_table()
 LABELS = ["-(個数）", "InpData", "InpData", "OutData", "OutData"]
 
 failures = []
@@ -66,11 +57,23 @@ def fail(message):
 def wait_for(condition, seconds=20):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        # Delivers the bus's events to their listeners.
+        while GLib.MainContext.default().iteration(False):
+            pass
         result = condition()
         if result:
             return result
         time.sleep(0.1)
     return None
+
+
+# What notifications the program has raised as showing, by their name.
+announced = []
+
+
+def on_showing(event):
+    if event.detail1 and event.source.get_role_name() == "notification":
+        announced.append(event.source.get_name())
 
 
 def find_application(name):
@@ -141,7 +144,7 @@ def main():
     trace = os.path.join(work, "trace.txt")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DALVENIX_SIM_TRACE=trace)
-    environment.pop("DALVENIX_SIM_DEVICES", None)
+    environment["DALVENIX_SIM_DEVICES"] = "2"
     panel = subprocess.Popen([program], env=environment)
     try:
         check(panel, trace)
@@ -195,6 +198,17 @@ def check(panel, trace):
         if got != expected:
             fail(f"got {got}, expected {expected}")
 
+    frames = [application.get_child_at_index(i) for i in range(application.get_child_count())]
+    frames = [(node.get_role_name(), node.get_name()) for node in frames if node is not None]
+    if frames != [("frame", "DALVENIX TEST")]:
+        fail(f"the application's windows are {frames}, expected one frame 'DALVENIX TEST'")
+    notifications = [node for node in descendants(application)
+                     if node.get_role_name() == "notification"]
+    if len(notifications) != 1:
+        fail(f"{len(notifications)} notifications, expected the announcer")
+    elif notifications[0].get_parent().get_role_name() != "frame":
+        fail("the announcer is not a child of the frame")
+
     labels = [(node.get_role_name(), node.get_name()) for node in descendants(application)
               if node.get_role_name() == "label"]
     if labels != [("label", label) for label in LABELS]:
@@ -209,7 +223,13 @@ def check(panel, trace):
     Atspi.EditableText.set_text_contents(out_port0, "3c")
     if not wait_for(lambda: text_of(out_port0) == "3c", 5):
         fail(f"OutData, device 0, port 0 reads {text_of(out_port0)!r} after typing 3c")
+    listener = Atspi.EventListener.new(on_showing)
+    listener.register("object:state-changed:showing")
     press(by_name["dvn_out, device 0"])
+    # The result is announced: a notification shows with it as its name.
+    written = "OutData written, device 0: port 0 3c, port 1 00"
+    if not wait_for(lambda: written in announced, 5):
+        fail(f"pressing dvn_out, device 0 announced {announced}, expected {written!r}")
     # A mouse click on btnInp(0), where the bus says it is.
     extents = by_name["dvn_inp, device 0"].get_extents(Atspi.CoordType.SCREEN)
     if not wait_for(lambda: "dvn_out(0, 60, 0, 0) = 0" in trace_lines(trace), 5):
@@ -222,6 +242,11 @@ def check(panel, trace):
     else:
         print("After typing 3c into OutData, device 0, port 0, pressing dvn_out, device 0 and "
               "clicking dvn_inp, device 0, the bus reports InpData, device 0, port 0 as 3C")
+    read = "InpData read, device 0: port 0 3C, port 1 00"
+    if not wait_for(lambda: read in announced, 5):
+        fail(f"clicking dvn_inp, device 0 announced {announced}, expected {read!r}")
+    else:
+        print(f"Announced on the bus: {announced}")
 
     # The bar's value as the bus reports it after a change through the bus.
     bar = by_name["Bar level, device 1"]
@@ -231,6 +256,9 @@ def check(panel, trace):
     out_device1 = by_name["OutData, device 1, port 0"]
     if not wait_for(lambda: text_of(out_device1) == "FF", 5):
         fail(f"OutData, device 1, port 0 reads {text_of(out_device1)!r} at bar level 12")
+    bar_written = "OutData written, device 1: port 0 FF, port 1 0F"
+    if not wait_for(lambda: bar_written in announced, 5):
+        fail(f"the bar at level 12 announced {announced}, expected {bar_written!r}")
     if panel.poll() is not None:
         fail(f"the program ended with status {panel.returncode}")
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "device/windows_text.h"
 #include "panel_fixture.h"
+#include "platform/windows_text.h"
 #include "win32/accessibility.h"
 
 namespace dalvenix::win32::testing {
