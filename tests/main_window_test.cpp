@@ -485,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                           w.on_click({Group::btnFind, 0});
                         },
                         {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 2",
-                         "dvn_free(0, 0, 0, 0)"},
+                         "announce Number of devices: 2", "dvn_free(0, 0, 0, 0)"},
                         "^$"},
         ProcessExitCase{"after_a_close",
                         [](MainWindow& w, RecordingLibrary&) { (void)w.on_close_request(); },
