@@ -9,8 +9,11 @@
 #include "device/dalvenix_library.h"
 #include "panel/main_window.h"
 #include "qt/close_signals.h"
+#include "qt/program_end.h"
 #include "qt/qt_main_window.h"
+#include "qt/start_failure.h"
 #include "qt/text_conversion.h"
+#include "qt/window_close_request.h"
 
 int main(int argc, char* argv[]) {
   // A write to a pipe whose reader has gone, such as the error stream of a
@@ -19,7 +22,10 @@ int main(int argc, char* argv[]) {
   // the library.
   std::signal(SIGPIPE, SIG_IGN);
   // Qt takes its own standard options; the program has none of its own.
-  QApplication application(argc, argv);
+  // Where no display opens, the program says so and ends here. The
+  // application is reached through QApplication's static functions; this
+  // holds it for as long as the program runs.
+  [[maybe_unused]] const auto application = dalvenix::qt::open_application(argc, argv);
   QApplication::setApplicationName(dalvenix::qt::to_qstring(dalvenix::panel::kApplicationTitle));
   QApplication::setApplicationVersion(
       dalvenix::qt::to_qstring(dalvenix::panel::kApplicationVersion));
@@ -32,12 +38,23 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(icon);
   QApplication::setDesktopFileName(QStringLiteral("dalvenix-test"));
 
+  // The window system's close reaches the window also while a box is up.
+  const dalvenix::qt::WindowCloseRequests close_requests;
+
   dalvenix::device::DalvenixLibrary library;
   dalvenix::qt::QtMainWindow window(library);
   // A logout, a closed terminal or Ctrl+C close the window like its close
   // button: the library is freed and the status is 0. Signals that follow,
   // until the program has ended, change nothing.
   const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });
+  // When the X server goes, Qt ends the program with exit(1): the library is
+  // freed on that path too, and the status stays 1.
+  const dalvenix::qt::FreeAtExit free_at_exit([&window] { window.end_with_process(); });
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The window has closed and freed the library (or frees it now, when the
+  // loop ended otherwise). Nothing of Qt's is torn down after that: its
+  // Wayland display can wait for ever on its event thread when destroyed.
+  window.end_session();
+  dalvenix::qt::end_program(status);
 }

@@ -18,14 +18,19 @@ bool& program_ending() noexcept {
   return ending;
 }
 
+// A write that fails (a pipe whose reader has gone) is passed over.
+void write_report(const std::string& report) noexcept {
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 [[noreturn]] void end_program(const std::string& report, const FatalReporter& reporter) noexcept {
   program_ending() = true;
   // The whole report goes to the error stream too, for whoever started the
   // program from a terminal or a script. When that fails (a pipe whose reader
   // has gone), the box and the status still tell.
-  std::fwrite(report.data(), 1, report.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  write_report(report);
   try {
     if (reporter) reporter(report_for_box(report));
   } catch (...) {
@@ -72,6 +77,18 @@ void run_guarded(const std::function<void()>& handler, const FatalReporter& repo
     end_program(fatal_report(failure), report);
   } catch (...) {
     end_program(std::string(kApplicationTitle) + " met an unknown error and must close.", report);
+  }
+}
+
+void run_while_exiting(const std::function<void()>& work) noexcept {
+  if (program_ending()) return;
+  program_ending() = true;
+  try {
+    work();
+  } catch (const std::exception& failure) {
+    write_report(fatal_report(failure));
+  } catch (...) {
+    write_report(std::string(kApplicationTitle) + " met an unknown error and must close.");
   }
 }
 

@@ -41,4 +41,9 @@ std::string report_for_box(std::string_view report);
 // the library is not called again and the report is shown once.
 void run_guarded(const std::function<void()>& handler, const FatalReporter& report) noexcept;
 
+// For work done while the process is already ending through exit(): runs it
+// unless a handler's failure is what ends the program. A failure is written
+// to the error stream and the call returns; it never ends the process itself.
+void run_while_exiting(const std::function<void()>& work) noexcept;
+
 }  // namespace dalvenix::panel

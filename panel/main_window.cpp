@@ -176,8 +176,8 @@ void MainWindow::on_unload() {
 }
 
 template <class Handler>
-void MainWindow::handle_event(const Handler& handler) {
-  if (!accepts_events()) return;
+bool MainWindow::handle_event(const Handler& handler) {
+  if (!accepts_events()) return false;
   {
     const RunningScope running(running_);
     handler();
@@ -186,21 +186,26 @@ void MainWindow::handle_event(const Handler& handler) {
     close_pending_ = false;
     view_.close_window();
   }
+  return true;
 }
 
-void MainWindow::on_click(ControlId control) {
+bool MainWindow::on_click(ControlId control) {
+  bool taken = false;
   run([&] {
     switch (control.group) {
-      case Group::btnFind: handle_event([&] { on_btnFind_click(control.member); }); break;
-      case Group::btnInp: handle_event([&] { on_btnInp_click(control.member); }); break;
-      case Group::BtnOut: handle_event([&] { on_BtnOut_click(control.member); }); break;
+      case Group::btnFind: taken = handle_event([&] { on_btnFind_click(control.member); }); break;
+      case Group::btnInp: taken = handle_event([&] { on_btnInp_click(control.member); }); break;
+      case Group::BtnOut: taken = handle_event([&] { on_BtnOut_click(control.member); }); break;
       default: break;
     }
   });
+  return taken;
 }
 
-void MainWindow::on_bar_change(std::int16_t member) {
-  run([&] { handle_event([&] { on_hsbVol_change(member); }); });
+bool MainWindow::on_bar_change(std::int16_t member) {
+  bool taken = false;
+  run([&] { taken = handle_event([&] { on_hsbVol_change(member); }); });
+  return taken;
 }
 
 bool MainWindow::on_close_request(CloseBy by) {
@@ -226,6 +231,12 @@ void MainWindow::on_session_end() {
     closing_ = true;
     on_unload();
   });
+}
+
+void MainWindow::on_process_exit() noexcept {
+  for_session_ = true;
+  closing_ = true;
+  run_while_exiting([this] { on_unload(); });
 }
 
 void MainWindow::run(const std::function<void()>& work) {

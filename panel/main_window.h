@@ -79,10 +79,12 @@ class MainWindow {
   [[nodiscard]] bool accepts_events() const noexcept { return !running_ && !closing_; }
   // Routes a click to the handler of the control's group; clicks on anything
   // but the three button groups are not handled, nor any while
-  // accepts_events() is false.
-  void on_click(ControlId control);
-  // A change of the value of hsbVol(member), handled as on_click is.
-  void on_bar_change(std::int16_t member);
+  // accepts_events() is false. Returns whether a handler took the click.
+  bool on_click(ControlId control);
+  // A change of the value of hsbVol(member), handled as on_click is. Returns
+  // whether the handler took it; when it did not, nothing was written and the
+  // front-end puts the bar back where it was.
+  bool on_bar_change(std::int16_t member);
   // Someone asks the window to close. When the window may go now, releases
   // the library and returns true. While a handler runs, returns false and
   // remembers the request, and who made it: once the handler has returned,
@@ -91,6 +93,12 @@ class MainWindow {
   // The session is ending and the program with it, without a close: releases
   // the library (once) and handles no further event.
   void on_session_end();
+  // The process is ending through exit() with the window still up (the
+  // toolkit ends it when the display has gone): releases the library once,
+  // unless a handler's failure is what ends the program. A failure is
+  // written to the error stream only; this never throws and never ends the
+  // process itself, and no handler runs after it.
+  void on_process_exit() noexcept;
   // A front-end's own work for an event (such as a new layout), guarded as
   // the handlers are.
   void run(const std::function<void()>& work);
@@ -98,8 +106,9 @@ class MainWindow {
  private:
   void select_device(std::int16_t device);
   // Runs a handler through the gate described above.
+  // Returns whether the handler ran.
   template <class Handler>
-  void handle_event(const Handler& handler);
+  bool handle_event(const Handler& handler);
   bool close_request();
 
   PanelView& view_;

@@ -1,9 +1,11 @@
 #include "qt/panel_scroll_bar.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <optional>
+#include <utility>
 
 namespace dalvenix::qt {
 namespace {
@@ -28,6 +30,21 @@ std::optional<QAbstractSlider::SliderAction> action_for(int key, bool right_to_l
 }
 
 }  // namespace
+
+void PanelScrollBar::on_change(std::function<bool()> take) {
+  take_ = std::move(take);
+  taken_value_ = value();
+  connect(this, &QScrollBar::valueChanged, this, &PanelScrollBar::changed);
+}
+
+void PanelScrollBar::changed(int value) {
+  if (take_ && take_()) {
+    taken_value_ = value;
+    return;
+  }
+  const QSignalBlocker quiet(this);
+  setValue(taken_value_);
+}
 
 void PanelScrollBar::keyPressEvent(QKeyEvent* event) {
   const auto action = action_for(event->key(), isRightToLeft());

@@ -16,7 +16,6 @@
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
 #include "qt/twips_geometry.h"
-#include "qt/window_close_request.h"
 
 namespace dalvenix::qt {
 namespace {
@@ -31,6 +30,11 @@ using panel::Group;
 QtMainWindow::QtMainWindow(device::IoLibrary& library) : handlers_(*this, library) {
   setWindowTitle(to_qstring(panel::kWindowCaption));
   resize(client_size());
+  // The controls sit at fixed places: the client area never gets smaller
+  // than the layout, whatever decorations the window system adds or takes
+  // away after the window is shown (a compositor that switches the window
+  // to client-side decorations, whose title bar then goes inside the window).
+  setMinimumSize(client_size());
   for (std::size_t i = 0; i < panel::kControls.size(); ++i) {
     controls_[i] = make_control(panel::kControls[i]);
   }
@@ -62,8 +66,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
       // A scroll bar takes no focus by default; this one is in the tab order.
       bar->setFocusPolicy(Qt::StrongFocus);
       const std::int16_t member = id.member;
-      connect(bar, &QScrollBar::valueChanged, this,
-              [this, member] { handlers_.on_bar_change(member); });
+      bar->on_change([this, member] { return handlers_.on_bar_change(member); });
       widget = bar;
       break;
     }
@@ -143,19 +146,12 @@ void QtMainWindow::close_by_signal() {
   if (handlers_.on_close_request(panel::CloseBy::session)) close();
 }
 
+void QtMainWindow::end_session() { handlers_.on_session_end(); }
+
+void QtMainWindow::end_with_process() noexcept { handlers_.on_process_exit(); }
+
 void QtMainWindow::closeEvent(QCloseEvent* event) {
   event->setAccepted(handlers_.on_close_request());
-}
-
-bool QtMainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
-  if (QApplication::activeModalWidget() != nullptr &&
-      is_window_close_request(event_type, message)) {
-    // Qt would drop it: a message box is up. The close goes to the handlers
-    // as any other does, which carry it out once the box is answered.
-    close();
-    return true;
-  }
-  return QWidget::nativeEvent(event_type, message, result);
 }
 
 }  // namespace dalvenix::qt

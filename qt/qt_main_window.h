@@ -40,6 +40,13 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
   // as close() does, but a failure of the library then is written to the
   // error stream only, with no box that nobody would answer.
   void close_by_signal();
+  // The event loop has ended: frees the library if no close has, and takes
+  // no further event.
+  void end_session();
+  // The process is ending through exit() with the window up (Qt's X11
+  // platform, when the display has gone): frees the library once. Never
+  // throws or ends the process itself.
+  void end_with_process() noexcept;
 
   // The widget built for a control of the table; also named by
   // panel::control_name, e.g. "btnInp(1)".
@@ -48,10 +55,9 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
  protected:
   // A close is never refused: the library is released and the window goes,
   // at once or, while a handler's message box is up, once it is answered.
+  // The window system's close request comes here also while a message box
+  // is up (qt/window_close_request.h).
   void closeEvent(QCloseEvent* event) override;
-  // The window system's close request also while a message box is up, which
-  // Qt would drop for a window that a modal box blocks.
-  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   QWidget* make_control(const panel::ControlSpec& entry);

@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -26,19 +28,47 @@ xcb_atom_t atom(std::string_view name) {
 
 }  // namespace
 
-bool is_window_close_request(const QByteArray& event_type, const void* message) {
-  if (event_type != "xcb_generic_event_t" || message == nullptr) return false;
+std::optional<WId> window_close_request(const QByteArray& event_type, const void* message) {
+  if (event_type != "xcb_generic_event_t" || message == nullptr) return std::nullopt;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   // The top bit marks an event that another client sent, as a window manager does.
   constexpr std::uint8_t kSentEventBit = 0x80;
   if ((event->response_type & static_cast<std::uint8_t>(~kSentEventBit)) != XCB_CLIENT_MESSAGE) {
-    return false;
+    return std::nullopt;
   }
   const auto* client_message = static_cast<const xcb_client_message_event_t*>(message);
   static const xcb_atom_t protocols = atom("WM_PROTOCOLS");
   static const xcb_atom_t delete_window = atom("WM_DELETE_WINDOW");
-  return client_message->format == 32 && protocols != XCB_ATOM_NONE &&
-         client_message->type == protocols && client_message->data.data32[0] == delete_window;
+  if (client_message->format != 32 || protocols == XCB_ATOM_NONE ||
+      client_message->type != protocols || client_message->data.data32[0] != delete_window) {
+    return std::nullopt;
+  }
+  return WId{client_message->window};
+}
+
+WindowCloseRequests::WindowCloseRequests() {
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowCloseRequests::~WindowCloseRequests() {
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+}
+
+bool WindowCloseRequests::nativeEventFilter(const QByteArray& event_type, void* message,
+                                            qintptr* /*result*/) {
+  const std::optional<WId> id = window_close_request(event_type, message);
+  // With no modal window up, Qt delivers the request itself.
+  if (!id || QGuiApplication::modalWindow() == nullptr) return false;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->handle() == nullptr || window->winId() != *id) continue;
+    // The box itself is not blocked: Qt delivers its close as ever.
+    if (window == QGuiApplication::modalWindow()) return false;
+    window->close();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace dalvenix::qt

@@ -16,6 +16,8 @@ packages=(
   libxcb1-dev
   # the build renders the program's icon from its SVG
   librsvg2-bin
+  # Qt's Wayland platform: the panel runs natively on a Wayland desktop
+  qt6-wayland
 )
 if [[ ${1:-} != panel ]]; then
   packages+=(
@@ -24,6 +26,9 @@ if [[ ${1:-} != panel ]]; then
     # the accessibility test: a D-Bus session with its AT-SPI bus, read from
     # Debian's Python as a screen reader reads it
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    # the Wayland tests: a headless sway compositor, and wtype, which types
+    # into the program through it
+    sway wtype
     # the Orca test: the screen reader itself, speaking through
     # speech-dispatcher, whose generic module writes each text to a file
     orca speech-dispatcher espeak-ng

@@ -314,9 +314,9 @@ TEST_F(Handlers, UnloadFreesTheLibraryOnceHoweverOftenTheWindowUnloads) {
 TEST_F(Handlers, ACloseRequestWithNoHandlerRunningFreesAndLetsTheWindowGo) {
   EXPECT_TRUE(window.on_close_request());
   EXPECT_THAT(log, ElementsAre("dvn_free(0, 0, 0, 0)"));
-  // A closing window handles no more events.
-  window.on_click({Group::btnFind, 0});
-  window.on_bar_change(0);
+  // A closing window takes no more events: the front-end leaves the bar as it was.
+  EXPECT_FALSE(window.on_click({Group::btnFind, 0}));
+  EXPECT_FALSE(window.on_bar_change(0));
   EXPECT_THAT(log, ElementsAre("dvn_free(0, 0, 0, 0)"));
 }
 
@@ -324,7 +324,8 @@ TEST_F(Handlers, ACloseRequestWithNoHandlerRunningFreesAndLetsTheWindowGo) {
 
 struct ArrivingEvent {
   const char* name;
-  void (*deliver)(MainWindow& window);
+  // Returns whether the handlers took the event.
+  bool (*deliver)(MainWindow& window);
 };
 
 void PrintTo(const ArrivingEvent& e, std::ostream* os) { *os << e.name; }
@@ -332,17 +333,17 @@ void PrintTo(const ArrivingEvent& e, std::ostream* os) { *os << e.name; }
 const ArrivingEvent kControlEvents[] = {
     {"btnFind(0) click",
      [](MainWindow& w) {
-       w.on_click({Group::btnFind, 0});
+       return w.on_click({Group::btnFind, 0});
      }},
     {"btnInp(1) click",
      [](MainWindow& w) {
-       w.on_click({Group::btnInp, 1});
+       return w.on_click({Group::btnInp, 1});
      }},
     {"BtnOut(0) click",
      [](MainWindow& w) {
-       w.on_click({Group::BtnOut, 0});
+       return w.on_click({Group::BtnOut, 0});
      }},
-    {"hsbVol(1) change", [](MainWindow& w) { w.on_bar_change(1); }},
+    {"hsbVol(1) change", [](MainWindow& w) { return w.on_bar_change(1); }},
 };
 
 // No board attached: btnFind's handler shows "USB未接続", and the event
@@ -358,7 +359,7 @@ class WhileAMessageIsUp : public Handlers, public ::testing::WithParamInterface<
 TEST_P(WhileAMessageIsUp, AControlsEventIsNotHandled) {
   view.while_message = [this] {
     EXPECT_FALSE(window.accepts_events());
-    GetParam().deliver(window);
+    EXPECT_FALSE(GetParam().deliver(window)) << "taken while the box was up";
   };
   window.on_click({Group::btnFind, 0});
   EXPECT_THAT(log, ElementsAre("dvn_find(0, 0, 0, 0)", "message USB未接続"));
@@ -366,19 +367,19 @@ TEST_P(WhileAMessageIsUp, AControlsEventIsNotHandled) {
   EXPECT_TRUE(window.accepts_events());
   view.while_message = nullptr;
   log.clear();
-  GetParam().deliver(window);
+  EXPECT_TRUE(GetParam().deliver(window));
   EXPECT_THAT(log, Not(IsEmpty()));
 }
 
 TEST_P(WhileAMessageIsUp, AfterACloseRequestNothingMoreIsHandledAndTheWindowCloses) {
   view.while_message = [this] {
     EXPECT_FALSE(window.on_close_request()) << "the window went while the box was up";
-    GetParam().deliver(window);
+    EXPECT_FALSE(GetParam().deliver(window));
   };
   window.on_click({Group::btnFind, 0});
   EXPECT_THAT(log, ElementsAre("dvn_find(0, 0, 0, 0)", "message USB未接続", "close window"));
   view.while_message = nullptr;
-  GetParam().deliver(window);  // queued before the close comes back
+  EXPECT_FALSE(GetParam().deliver(window));  // queued before the close comes back
   EXPECT_TRUE(window.on_close_request());
   EXPECT_THAT(log, ElementsAre("dvn_find(0, 0, 0, 0)", "message USB未接続", "close window",
                                "dvn_free(0, 0, 0, 0)"));
@@ -422,9 +423,9 @@ TEST_F(Handlers, ClicksReachTheirGroupsHandlerWithTheMemberIndex) {
 }
 
 TEST_F(Handlers, ClicksOnControlsWithoutAHandlerDoNothing) {
-  window.on_click({Group::txtNo, 0});
-  window.on_click({Group::hsbVol, 0});
-  window.on_click({Group::Label1, kNoMember});
+  EXPECT_FALSE(window.on_click({Group::txtNo, 0}));
+  EXPECT_FALSE(window.on_click({Group::hsbVol, 0}));
+  EXPECT_FALSE(window.on_click({Group::Label1, kNoMember}));
   EXPECT_THAT(log, IsEmpty());
 }
 
@@ -442,6 +443,61 @@ TEST_F(Handlers, AMissingEntryEndsTheHandlerWithNothingMoreWritten) {
   EXPECT_THAT(log, ElementsAre("dvn_seldev(0, 0, 0, 0)", "get hsbVol(0)"));
   EXPECT_EQ(view.text({Group::txtOutDat, 0}), "00");
 }
+
+// --- the process ending through exit() with the window up ------------------
+//
+// on_process_exit marks the process as ending, for the rest of its life: each
+// case runs in a process of its own, which ends with status 0 when the log
+// is as expected and 3 otherwise.
+
+struct ProcessExitCase {
+  const char* name;
+  void (*before)(MainWindow& window, RecordingLibrary& library);
+  std::vector<std::string> expected;
+  const char* error_stream;  // a regular expression
+};
+
+void PrintTo(const ProcessExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ProcessExitDeathTest : public Handlers,
+                             public ::testing::WithParamInterface<ProcessExitCase> {};
+
+TEST_P(ProcessExitDeathTest, FreesTheLibraryOnceAndNeverEndsTheProcessItself) {
+  const ProcessExitCase& c = GetParam();
+  const auto exiting = [&] {
+    c.before(window, library);
+    window.on_process_exit();
+    window.on_process_exit();
+    // No handler runs once the process is ending.
+    (void)window.on_click({Group::btnFind, 0});
+    std::_Exit(log == c.expected ? 0 : 3);
+  };
+  EXPECT_EXIT(exiting(), ::testing::ExitedWithCode(0), c.error_stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessExitDeathTest,
+    ::testing::Values(
+        ProcessExitCase{
+            "window_up", [](MainWindow&, RecordingLibrary&) {}, {"dvn_free(0, 0, 0, 0)"}, "^$"},
+        ProcessExitCase{"after_a_handler",
+                        [](MainWindow& w, RecordingLibrary&) {
+                          w.on_click({Group::btnFind, 0});
+                        },
+                        {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 2",
+                         "announce Number of devices: 2", "dvn_free(0, 0, 0, 0)"},
+                        "^$"},
+        ProcessExitCase{"after_a_close",
+                        [](MainWindow& w, RecordingLibrary&) { (void)w.on_close_request(); },
+                        {"dvn_free(0, 0, 0, 0)"},
+                        "^$"},
+        ProcessExitCase{"dvn_free_failing",
+                        [](MainWindow&, RecordingLibrary& library) {
+                          library.missing_entry = device::Entry::dvn_free;
+                        },
+                        {},
+                        "cannot reach the device library and must close"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- failures in the events as the front-ends deliver them -----------------
 

@@ -222,6 +222,9 @@ def check_linux(args, out, unpacked, build_paths):
     depends = deb_field(deb, "Depends")
     if "libqt6widgets6" not in depends:
         fail(f"the .deb does not depend on Qt 6 Widgets: {depends}")
+    recommends = deb_field(deb, "Recommends")
+    if "qt6-wayland" not in recommends:
+        fail(f"the .deb does not recommend Qt's Wayland platform: {recommends}")
     description = run("dpkg-deb", "--field", deb, "Description")[1]
     if not re.search(r"\n .*stand-in[^\n]*\n?[^\n]*two boards", description):
         fail("the .deb's long description does not tell of the stand-in and its two boards:\n"

@@ -1,9 +1,11 @@
 // The panel's message box: what it shows, that it holds the window until
 // dismissed, and that nothing else happens meanwhile.
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -85,6 +87,44 @@ class MessageBoxTest : public QObject {
     click_control(window, {Group::btnFind, 0});
     QCOMPARE(watcher.seen().size(), 2U);
     QCOMPARE(control<QLineEdit>(window, {Group::txtNo, 0}).text(), QString("2"));
+  }
+
+  // A screen reader sets a bar's value through its accessible interface,
+  // which a modal box does not block. While the box is up the handlers do
+  // not take the change: the bar goes back and nothing is written. Once the
+  // box is answered, the same setting is written.
+  void aBarSetWhileABoxIsUpStaysWhereItWas() {
+    auto& window = panel_->window();
+    auto& bar = control<QScrollBar>(window, {Group::hsbVol, 1});
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&bar);
+    QVERIFY(interface != nullptr && interface->valueInterface() != nullptr);
+    QAccessibleValueInterface& value = *interface->valueInterface();
+    qputenv("DALVENIX_SIM_DEVICES", "0");
+    int value_while_open = -1;
+    QVariant read_while_open;
+    QStringList trace_while_open;
+    ModalBoxWatcher watcher([&](QMessageBox&) {
+      value.setCurrentValue(5);
+      value_while_open = bar.value();
+      read_while_open = value.currentValue();
+      trace_while_open = panel_->calls();
+    });
+    click_control(window, {Group::btnFind, 0});
+    QCOMPARE(watcher.seen().size(), 1U);
+    QCOMPARE(value_while_open, 0);
+    QCOMPARE(read_while_open.toInt(), 0);
+    QCOMPARE(trace_while_open, QStringList{"dvn_find(0, 0, 0, 0) = 1"});
+    QCOMPARE(control<QLineEdit>(window, {Group::txtOutDat, 2}).text(), QString("00"));
+
+    qputenv("DALVENIX_SIM_DEVICES", "2");
+    click_control(window, {Group::btnFind, 0});
+    value.setCurrentValue(5);
+    QCOMPARE(bar.value(), 5);
+    QCOMPARE(panel_->calls(),
+             (QStringList{"dvn_find(0, 0, 0, 0) = 1", "dvn_find(0, 0, 0, 0) = 0",
+                          "dvn_getdevs(0, 0, 0, 0) = 2", "dvn_seldev(1, 0, 0, 0) = 0",
+                          "dvn_out(0, 31, 0, 0) = 0", "dvn_out(1, 0, 0, 0) = 0"}));
+    QCOMPARE(control<QLineEdit>(window, {Group::txtOutDat, 2}).text(), QString("1F"));
   }
 
   // A text beyond 32 bits writes neither port; the message quotes it as

@@ -199,4 +199,24 @@ expect_exit 0
 said=$(grep -c "cannot write the trace file" "$work/err" || true)
 [[ $said == 1 ]] || fail "the unreadable trace is reported $said times, expected once"
 
-echo "program_test: $((11 + signal_cases + 6)) passed, 0 failed"
+# When the X server goes, Qt ends the program with exit(1): the library is
+# freed on that path, once, also while a message box is up.
+for devices in 2 0; do
+  echo "program_test: the X server goes ($devices boards)"
+  start_panel env DALVENIX_SIM_DEVICES=$devices "$bin/dalvenix-test"
+  expected=("dvn_free(0, 0, 0, 0) = 0")
+  if ((devices == 0)); then
+    click "${find_at[@]}"
+    wait_for_window "DALVENIX" >/dev/null || fail "no message box titled DALVENIX"
+    wait_for_trace 1
+    expected=("dvn_find(0, 0, 0, 0) = 1" "${expected[@]}")
+  fi
+  kill -KILL "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+  expect_exit 1
+  expect_trace "${expected[@]}"
+  start_xvfb
+done
+
+echo "program_test: $((11 + signal_cases + 8)) passed, 0 failed"
