@@ -234,14 +234,6 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         if (const LRESULT answer = answer_client_object(window, index, wparam)) return answer;
       }
       break;
-    case WM_GETDLGCODE:
-      // The dialog manager presses the focused button on Enter when it says
-      // it is the default one; the button's look is left as it is.
-      if (panel::kControls[index].kind == ControlKind::Button && GetFocus() == window) {
-        const LRESULT code = DefSubclassProc(window, message, wparam, lparam);
-        return (code & ~static_cast<LRESULT>(DLGC_UNDEFPUSHBUTTON)) | DLGC_DEFPUSHBUTTON;
-      }
-      break;
     case WM_NCDESTROY: RemoveWindowSubclass(window, &control_procedure, kSubclassId); break;
     default: break;
   }

@@ -3,8 +3,7 @@
 // with its name and description from panel::kAccessibleText, the description
 // also as its help (UI Automation's HelpText), and with its role and value as
 // the standard control's proxy would give them. The rest is the system's
-// standard proxy for the control. And Enter presses a focused push button, as
-// in a dialog.
+// standard proxy for the control.
 //
 // A control answers WM_GETOBJECT for its client object with an IAccessible of
 // its own that wraps the proxy from CreateStdAccessibleObject. The object

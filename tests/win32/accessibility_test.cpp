@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/windows_text.h"
+#include "msaa.h"
 #include "panel_fixture.h"
 #include "win32/accessibility.h"
 
@@ -25,30 +26,6 @@ using Microsoft::WRL::ComPtr;
 using panel::ControlId;
 using panel::Group;
 
-// A BSTR that frees itself.
-class Bstr {
- public:
-  Bstr() = default;
-  ~Bstr() { SysFreeString(text_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR* out() { return &text_; }
-  [[nodiscard]] std::string utf8() const {
-    return text_ == nullptr ? std::string() : narrow({text_, SysStringLen(text_)});
-  }
-
- private:
-  BSTR text_ = nullptr;
-};
-
-VARIANT self() {
-  VARIANT child;
-  VariantInit(&child);
-  child.vt = VT_I4;
-  child.lVal = CHILDID_SELF;
-  return child;
-}
-
 ComPtr<IAccessible> accessible_of(HWND window) {
   ComPtr<IAccessible> object;
   const HRESULT result =
@@ -56,48 +33,6 @@ ComPtr<IAccessible> accessible_of(HWND window) {
                                  reinterpret_cast<void**>(object.GetAddressOf()));
   EXPECT_EQ(result, S_OK);
   return object;
-}
-
-struct Said {
-  HRESULT name_result = E_FAIL;
-  std::string role;
-  std::string name;
-  std::string description;
-  std::string help;
-  std::string value;
-};
-
-std::string role_text(LONG role) {
-  switch (role) {
-    case ROLE_SYSTEM_PUSHBUTTON: return "push button";
-    case ROLE_SYSTEM_SCROLLBAR: return "scroll bar";
-    case ROLE_SYSTEM_TEXT: return "editable text";
-    case ROLE_SYSTEM_STATICTEXT: return "text";
-    case ROLE_SYSTEM_CLIENT: return "client";
-    default: return "role " + std::to_string(role);
-  }
-}
-
-Said said_by(IAccessible& object) {
-  Said said;
-  Bstr name;
-  Bstr description;
-  Bstr value;
-  Bstr help;
-  said.name_result = object.get_accName(self(), name.out());
-  said.name = name.utf8();
-  if (SUCCEEDED(object.get_accDescription(self(), description.out()))) {
-    said.description = description.utf8();
-  }
-  if (SUCCEEDED(object.get_accValue(self(), value.out()))) said.value = value.utf8();
-  if (SUCCEEDED(object.get_accHelp(self(), help.out()))) said.help = help.utf8();
-  VARIANT role;
-  VariantInit(&role);
-  if (SUCCEEDED(object.get_accRole(self(), &role)) && role.vt == VT_I4) {
-    said.role = role_text(role.lVal);
-  }
-  VariantClear(&role);
-  return said;
 }
 
 // What a screen reader is to say for each focusable control, in tab order.
