@@ -37,6 +37,10 @@ using Microsoft::WRL::ComPtr;
 
 std::filesystem::path g_program;
 std::vector<SpokenRow> g_rows;  // the focusable controls, in tab order
+// What the walk finds beside them: the labels' captions, and the live region
+// that has said nothing yet.
+const std::vector<std::string> g_other_names{
+    "-(\xE5\x80\x8B\xE6\x95\xB0\xEF\xBC\x89", "InpData", "InpData", "OutData", "OutData", ""};
 
 const std::wstring kCaption = L"DALVENIX TEST";
 
@@ -104,6 +108,7 @@ class RunningPanel {
 // One child of the window's client object, as the walk found it.
 struct Found {
   HWND window = nullptr;
+  bool tab_stop = false;  // a control the focus goes to; not a label
   Said said;
 };
 
@@ -131,7 +136,10 @@ std::vector<Found> walk_children(HWND window) {
         if (SUCCEEDED(WindowFromAccessibleObject(object.Get(), &child_window)) &&
             child_window != nullptr) {
           const ComPtr<IAccessible> control = client_object(child_window);
-          if (control != nullptr) found.push_back({child_window, said_by(*control.Get())});
+          const bool tab_stop = (GetWindowLongW(child_window, GWL_STYLE) & WS_TABSTOP) != 0;
+          if (control != nullptr) {
+            found.push_back({child_window, tab_stop, said_by(*control.Get())});
+          }
         }
       }
     }
@@ -215,7 +223,7 @@ class EveryControl : public ::testing::TestWithParam<std::size_t> {
   static std::vector<Found> focusable() {
     std::vector<Found> controls;
     for (const Found& found : walked_) {
-      if (found.said.role != "text") controls.push_back(found);
+      if (found.tab_stop) controls.push_back(found);
     }
     return controls;
   }
@@ -266,21 +274,19 @@ TEST_F(EveryControl, BesideTheControlsTheWalkFindsOnlyTheLabelsAndTheLiveRegion)
   ASSERT_NE(panel_->window(), nullptr) << "the panel did not appear";
   std::cout << "What the walk finds (role | name | description | value):\n";
   std::set<std::string> names;
-  std::size_t texts = 0;
-  std::size_t empty_texts = 0;
+  std::vector<std::string> others;
   for (const Found& found : walked_) {
     std::cout << "  " << found.said.role << " | " << found.said.name << " | "
               << found.said.description << " | " << found.said.value << "\n";
-    if (found.said.role == "text") {
-      ++texts;
-      if (found.said.name.empty()) ++empty_texts;
-    } else {
+    if (found.tab_stop) {
       EXPECT_TRUE(names.insert(found.said.name).second) << "named twice: " << found.said.name;
+    } else {
+      others.push_back(found.said.name);
     }
   }
   EXPECT_EQ(names.size(), g_rows.size());
-  EXPECT_EQ(texts, 6U) << "five labels and the live region";
-  EXPECT_EQ(empty_texts, 1U) << "the live region says nothing yet";
+  // The labels in the table's order, then the live region.
+  EXPECT_EQ(others, g_other_names);
 }
 
 // ---------------------------------------------------------------------------
