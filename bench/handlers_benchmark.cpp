@@ -60,6 +60,7 @@ class TextOnlyView final : public dalvenix::panel::PanelView {
     }
   }
   [[nodiscard]] std::int16_t bar_value(std::int16_t) const override { return 12; }
+  void announce(std::string_view text) override { last_text_ = std::string(text); }
   void show_message(std::string_view text) override { last_text_ = std::string(text); }
   void show_fatal_report(std::string_view report) override { last_text_ = std::string(report); }
   void close_window() override {}

@@ -49,6 +49,31 @@ std::string quoted(std::string_view text) {
   return result;
 }
 
+// A field's text as an announcement says it: without the blanks around it,
+// "empty" for none, and cut after kQuotedCharacters characters.
+std::string spoken_field(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return "empty";
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!starts_character(text[i])) continue;
+    if (characters == kQuotedCharacters) return std::string(text.substr(0, i)) + "…";
+    ++characters;
+  }
+  return std::string(text);
+}
+
+// "InpData read, device 0: port 0 0A, port 1 F0".
+std::string ports_announcement(std::string_view what, std::int16_t device, std::string_view port0,
+                               std::string_view port1) {
+  std::string text(what);
+  text.append(", device ").append(std::to_string(device)).append(": port 0 ");
+  text.append(port0).append(", port 1 ").append(port1);
+  return text;
+}
+
 std::string out_of_range_message(std::string_view text) {
   std::string message = quoted(text);
   message.append(" is out of range: the largest value accepted is ");
@@ -91,7 +116,9 @@ void MainWindow::on_btnFind_click(std::int16_t member) {
     return;
   }
   const std::int32_t count = library_.dvn_getdevs(0, 0, 0, 0);
-  view_.set_text({Group::txtNo, member}, std::to_string(count));
+  const std::string shown = std::to_string(count);
+  view_.set_text({Group::txtNo, member}, shown);
+  view_.announce("Number of devices: " + shown);
 }
 
 void MainWindow::on_btnInp_click(std::int16_t device) {
@@ -99,8 +126,11 @@ void MainWindow::on_btnInp_click(std::int16_t device) {
   select_device(device);
   library_.dvn_inp(address_of(buffer[0]), 0, 0, 0);
   library_.dvn_inp(address_of(buffer[1]), 1, 0, 0);
-  view_.set_text({Group::txtInpDat, field_index(device, 0)}, HexByteText(buffer[0]));
-  view_.set_text({Group::txtInpDat, field_index(device, 1)}, HexByteText(buffer[1]));
+  const std::string port0 = HexByteText(buffer[0]);
+  const std::string port1 = HexByteText(buffer[1]);
+  view_.set_text({Group::txtInpDat, field_index(device, 0)}, port0);
+  view_.set_text({Group::txtInpDat, field_index(device, 1)}, port1);
+  view_.announce(ports_announcement("InpData read", device, port0, port1));
 }
 
 void MainWindow::on_BtnOut_click(std::int16_t device) {
@@ -123,6 +153,8 @@ void MainWindow::on_BtnOut_click(std::int16_t device) {
   }
   library_.dvn_out(0, *value0, 0, 0);
   library_.dvn_out(1, *value1, 0, 0);
+  view_.announce(
+      ports_announcement("OutData written", device, spoken_field(text0), spoken_field(text1)));
 }
 
 void MainWindow::on_hsbVol_change(std::int16_t device) {
@@ -130,8 +162,11 @@ void MainWindow::on_hsbVol_change(std::int16_t device) {
   const BarPattern pattern = bar_pattern(view_.bar_value(device));
   library_.dvn_out(0, pattern.port0, 0, 0);
   library_.dvn_out(1, pattern.port1, 0, 0);
-  view_.set_text({Group::txtOutDat, field_index(device, 0)}, HexByteText(pattern.port0));
-  view_.set_text({Group::txtOutDat, field_index(device, 1)}, HexByteText(pattern.port1));
+  const std::string port0 = HexByteText(pattern.port0);
+  const std::string port1 = HexByteText(pattern.port1);
+  view_.set_text({Group::txtOutDat, field_index(device, 0)}, port0);
+  view_.set_text({Group::txtOutDat, field_index(device, 1)}, port1);
+  view_.announce(ports_announcement("OutData written", device, port0, port1));
 }
 
 void MainWindow::on_unload() {

@@ -37,15 +37,24 @@ class MainWindow {
 
   // --- the handlers ----------------------------------------------------------
 
+  // Each handler that succeeds announces its result through the view
+  // (PanelView::announce) with the texts the fields show; a message box
+  // speaks for itself and is not announced again.
+
   // Finds the devices and shows their number in txtNo(member), or tells the
-  // user that none is connected.
+  // user that none is connected. Announces "Number of devices: 2".
   void on_btnFind_click(std::int16_t member);
   // Reads both ports of device d into txtInpDat(2d) and txtInpDat(2d+1).
+  // Announces "InpData read, device 0: port 0 0A, port 1 F0".
   void on_btnInp_click(std::int16_t device);
   // Writes txtOutDat(2d) to port 0 and txtOutDat(2d+1) to port 1 of device d.
+  // Announces "OutData written, device 1: port 0 FF, port 1 0F", each field's
+  // text as it stands, without the blanks around it ("empty" for none), a
+  // long one cut after 32 characters.
   void on_BtnOut_click(std::int16_t device);
   // Writes the bar level of hsbVol(d) across both ports of device d and shows
-  // what was written in txtOutDat(2d) and txtOutDat(2d+1).
+  // what was written in txtOutDat(2d) and txtOutDat(2d+1). Announces what was
+  // written as on_BtnOut_click does.
   void on_hsbVol_change(std::int16_t device);
   // The window is unloading: releases the library, at most once per window
   // however often it is called. Never refuses.

@@ -19,6 +19,10 @@ class PanelView {
   virtual void set_text(ControlId text_box, std::string_view text) = 0;
   // The value of hsbVol(member).
   [[nodiscard]] virtual std::int16_t bar_value(std::int16_t member) const = 0;
+  // Has the user's screen reader say a result where the user is: the focus
+  // stays where it is and nothing drawn changes. The text is short and uses
+  // the texts the fields show.
+  virtual void announce(std::string_view text) = 0;
   // A message box with a single OK button and no icon, bearing the
   // application's title; returns once the user has dismissed it.
   virtual void show_message(std::string_view text) = 0;

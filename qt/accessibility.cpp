@@ -1,64 +1,72 @@
 #include "qt/accessibility.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QObject>
-#include <QPushButton>
-#include <stdexcept>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <memory>
 
-#include "panel/accessible_text.h"
-#include "qt/accessible_field.h"
+#include "panel/control_table.h"
+#include "qt/announcer.h"
 #include "qt/text_conversion.h"
 
 namespace dalvenix::qt {
 namespace {
 
-// Enter and Return press the focused button. Qt's push buttons take them
-// only in a dialog (autoDefault); the panel's buttons take them as a Windows
-// dialog's focused button does.
-class EnterPressesButton final : public QObject {
+// The window as a frame: Qt gives a plain top-level QWidget the role of a
+// client area, which AT-SPI calls a filler, and Orca reads the title of a
+// frame only. Its name is the window's title, as Qt gives it to any window.
+// The announcer is its last child.
+class AccessibleWindow final : public QAccessibleWidget {
  public:
-  explicit EnterPressesButton(QObject* parent) : QObject(parent) {}
+  AccessibleWindow(QWidget* window, Announcer* announcer)
+      : QAccessibleWidget(window, QAccessible::Window), announcer_(announcer) {}
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-        modifiers != Qt::NoModifier) {
-      return QObject::eventFilter(watched, event);
-    }
-    auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button == nullptr || !button->isEnabled()) return QObject::eventFilter(watched, event);
-    button->click();
-    return true;
+  [[nodiscard]] int childCount() const override {
+    return QAccessibleWidget::childCount() + (announcer_ != nullptr ? 1 : 0);
   }
+  [[nodiscard]] QAccessibleInterface* child(int index) const override {
+    if (announcer_ != nullptr && index == QAccessibleWidget::childCount()) {
+      return QAccessible::queryAccessibleInterface(announcer_.data());
+    }
+    return QAccessibleWidget::child(index);
+  }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+    if (announcer_ != nullptr && child != nullptr && child->object() == announcer_.data()) {
+      return QAccessibleWidget::childCount();
+    }
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  QPointer<Announcer> announcer_;
 };
+
+// Makes the interface the object's in Qt's cache of interfaces, which owns
+// it and deletes it with the object, in place of any that Qt has made for it
+// already. Before the window is shown, so that no one has seen that one.
+// The analyzer takes Qt's headers to keep no pointer they are given, and so
+// misses that the cache takes the interface.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+template <class Interface>
+void install(QObject& object, std::unique_ptr<Interface> interface) {
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+  QAccessible::registerAccessibleInterface(interface.release());
+}
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 }  // namespace
 
-void make_accessible(const ControlWidgets& controls) {
+void make_accessible(QWidget& window, const ControlWidgets& controls, Announcer& announcer) {
   for (std::size_t index = 0; index < panel::kControls.size(); ++index) {
-    const panel::AccessibleText& text = panel::kAccessibleText[index];
+    const panel::Spoken& text = panel::kControls[index].spoken;
     QWidget& widget = *controls.at(index);
     if (!text.name.empty()) widget.setAccessibleName(to_qstring(text.name));
     if (!text.description.empty()) widget.setAccessibleDescription(to_qstring(text.description));
-    if (text.labelled_by) {
-      auto* field = qobject_cast<QLineEdit*>(&widget);
-      if (field == nullptr) {
-        throw std::logic_error(panel::control_name(text.id) +
-                               " is named by a label but is not a field");
-      }
-      AccessibleField::install(*field, *controls.at(panel::index_of(*text.labelled_by)));
-    }
-    if (qobject_cast<QPushButton*>(&widget) != nullptr) {
-      // Owned by the button, and gone with it.
-      widget.installEventFilter(new EnterPressesButton(&widget));
-    }
   }
+  install(announcer, std::make_unique<AccessibleAnnouncer>(&announcer, &window));
+  install(window, std::make_unique<AccessibleWindow>(&window, &announcer));
 }
 
 }  // namespace dalvenix::qt

@@ -12,6 +12,7 @@
 
 #include "qt/accessibility.h"
 #include "qt/panel_message_box.h"
+#include "qt/panel_push_button.h"
 #include "qt/panel_scroll_bar.h"
 #include "qt/text_conversion.h"
 #include "qt/twips_geometry.h"
@@ -33,7 +34,7 @@ QtMainWindow::QtMainWindow(device::IoLibrary& library) : handlers_(*this, librar
   for (std::size_t i = 0; i < panel::kControls.size(); ++i) {
     controls_[i] = make_control(panel::kControls[i]);
   }
-  make_accessible(controls_);
+  make_accessible(*this, controls_, announcer_);
   set_tab_order();
 }
 
@@ -44,7 +45,7 @@ QWidget* QtMainWindow::make_control(const ControlSpec& entry) {
   const ControlId id = entry.id;
   switch (entry.kind) {
     case ControlKind::Button: {
-      auto* button = new QPushButton(to_qstring(entry.text), this);
+      auto* button = new PanelPushButton(to_qstring(entry.text), this);
       connect(button, &QPushButton::clicked, this, [this, id] { handlers_.on_click(id); });
       widget = button;
       break;
@@ -116,6 +117,8 @@ std::string QtMainWindow::output_text(std::int16_t member) const {
 void QtMainWindow::set_text(ControlId text_box, std::string_view text) {
   control_as<QLineEdit>(text_box).setText(to_qstring(text));
 }
+
+void QtMainWindow::announce(std::string_view text) { announcer_.announce(to_qstring(text)); }
 
 std::int16_t QtMainWindow::bar_value(std::int16_t member) const {
   return static_cast<std::int16_t>(control_as<QScrollBar>({Group::hsbVol, member}).value());

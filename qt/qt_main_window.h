@@ -16,6 +16,7 @@
 #include "panel/control_table.h"
 #include "panel/main_window.h"
 #include "panel/panel_view.h"
+#include "qt/announcer.h"
 
 class QCloseEvent;
 
@@ -28,6 +29,8 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
 
   [[nodiscard]] std::string output_text(std::int16_t member) const override;
   void set_text(panel::ControlId text_box, std::string_view text) override;
+  // Through the announcer: Orca speaks it as a notification.
+  void announce(std::string_view text) override;
   [[nodiscard]] std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
   void show_fatal_report(std::string_view report) override;
@@ -57,6 +60,8 @@ class QtMainWindow final : public QWidget, public panel::PanelView {
   Widget& control_as(panel::ControlId id) const;
 
   panel::MainWindow handlers_;
+  // Draws nothing and takes no room; its object ends before the window's.
+  Announcer announcer_{*this};
   // Parallel to panel::kControls. The window owns the widgets as their parent.
   std::array<QWidget*, panel::kControls.size()> controls_{};
 };

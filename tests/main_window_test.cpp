@@ -61,16 +61,26 @@ TEST_P(FindClick, CallsFindThenShowsTheCountOrTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Results, FindClick,
-    ::testing::Values(
-        FindCase{0, 2, {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 2"}},
-        FindCase{0, 0, {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 0"}},
-        FindCase{0, -1, {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = -1"}},
-        FindCase{
-            0, 1234, {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 1234"}},
-        // Any non-zero status is "not connected"; the count is not asked for.
-        FindCase{1, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}},
-        FindCase{-1, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}},
-        FindCase{2, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}}));
+    ::testing::Values(FindCase{0,
+                               2,
+                               {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)",
+                                "set txtNo(0) = 2", "announce Number of devices: 2"}},
+                      FindCase{0,
+                               0,
+                               {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)",
+                                "set txtNo(0) = 0", "announce Number of devices: 0"}},
+                      FindCase{0,
+                               -1,
+                               {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)",
+                                "set txtNo(0) = -1", "announce Number of devices: -1"}},
+                      FindCase{0,
+                               1234,
+                               {"dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)",
+                                "set txtNo(0) = 1234", "announce Number of devices: 1234"}},
+                      // Any non-zero status is "not connected"; the count is not asked for.
+                      FindCase{1, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}},
+                      FindCase{-1, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}},
+                      FindCase{2, 2, {"dvn_find(0, 0, 0, 0)", "message USB未接続"}}));
 
 TEST_F(Handlers, NotConnectedLeavesTheCountAsItWas) {
   library.find_result = 1;
@@ -84,7 +94,8 @@ TEST_F(Handlers, ASecondFindAsksAgainAndOverwritesTheCount) {
   library.getdevs_result = 1;
   window.on_btnFind_click(0);
   EXPECT_EQ(view.text({Group::txtNo, 0}), "1");
-  EXPECT_EQ(log.size(), 6U);
+  EXPECT_EQ(log.size(), 8U);
+  EXPECT_EQ(log.back(), "announce Number of devices: 1");
 }
 
 // --- btnInp ----------------------------------------------------------------
@@ -100,7 +111,9 @@ TEST_P(InputClick, ReadsPortZeroThenOneThenFillsTheColumnsPair) {
   const std::string port1_field = "txtInpDat(" + std::to_string(2 * d + 1) + ")";
   EXPECT_THAT(log, ElementsAre("dvn_seldev(" + std::to_string(d) + ", 0, 0, 0)",
                                "dvn_inp(*, 0, 0, 0)", "dvn_inp(*, 1, 0, 0)",
-                               "set " + port0_field + " = 0A", "set " + port1_field + " = F0"));
+                               "set " + port0_field + " = 0A", "set " + port1_field + " = F0",
+                               "announce InpData read, device " + std::to_string(d) +
+                                   ": port 0 0A, port 1 F0"));
 }
 
 TEST_P(InputClick, LeavesTheOtherColumnAlone) {
@@ -132,6 +145,7 @@ struct OutputCase {
   std::string port1_text;
   std::int32_t port0_value;
   std::int32_t port1_value;
+  std::string announced;  // after "OutData written, device d: "
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
@@ -151,18 +165,29 @@ TEST_P(OutputClick, SelectsReadsBothFieldsThenWritesPortZeroThenOne) {
                                "get txtOutDat(" + std::to_string(field0) + ")",
                                "get txtOutDat(" + std::to_string(field1) + ")",
                                "dvn_out(0, " + std::to_string(c.port0_value) + ", 0, 0)",
-                               "dvn_out(1, " + std::to_string(c.port1_value) + ", 0, 0)"));
+                               "dvn_out(1, " + std::to_string(c.port1_value) + ", 0, 0)",
+                               "announce OutData written, device " + std::to_string(c.device) +
+                                   ": " + c.announced));
   // Nothing is reformatted.
   EXPECT_EQ(view.text({Group::txtOutDat, field0}), c.port0_text);
   EXPECT_EQ(view.text({Group::txtOutDat, field1}), c.port1_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, OutputClick,
-                         ::testing::Values(OutputCase{0, "FF", "0F", 255, 15},
-                                           OutputCase{0, "", "", 0, 0},
-                                           OutputCase{1, "100", "FFFF", 256, -1},
-                                           OutputCase{1, " 1f", "zz", 31, 0},
-                                           OutputCase{0, "FFFFFFFF", "000000000FF", -1, 255}));
+INSTANTIATE_TEST_SUITE_P(
+    Fields, OutputClick,
+    ::testing::Values(
+        OutputCase{0, "FF", "0F", 255, 15, "port 0 FF, port 1 0F"},
+        OutputCase{0, "", "", 0, 0, "port 0 empty, port 1 empty"},
+        OutputCase{1, "100", "FFFF", 256, -1, "port 0 100, port 1 FFFF"},
+        OutputCase{1, " 1f", "zz", 31, 0, "port 0 1f, port 1 zz"},
+        OutputCase{0, "FFFFFFFF", "000000000FF", -1, 255, "port 0 FFFFFFFF, port 1 000000000FF"},
+        // Blanks around a text are not said; blanks alone are empty.
+        OutputCase{1, "\t F F \n", " \t\n", 255, 0, "port 0 F F, port 1 empty"},
+        // A long text is said by its first 32 characters.
+        OutputCase{0, std::string(40, '0') + "1",
+                   "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも", 1, 0,
+                   "port 0 " + std::string(32, '0') + "…, port 1 " +
+                       "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみ…"}));
 
 struct RefusedCase {
   std::string port0_text;
@@ -253,9 +278,10 @@ TEST(BarPatternRange, RefusesLevelsTheBarCannotHave) {
 TEST_F(Handlers, BarChangeSelectsWritesThenShowsWhatWasWritten) {
   view.move_bar(1, 12);
   window.on_hsbVol_change(1);
-  EXPECT_THAT(
-      log, ElementsAre("dvn_seldev(1, 0, 0, 0)", "get hsbVol(1)", "dvn_out(0, 255, 0, 0)",
-                       "dvn_out(1, 15, 0, 0)", "set txtOutDat(2) = FF", "set txtOutDat(3) = 0F"));
+  EXPECT_THAT(log,
+              ElementsAre("dvn_seldev(1, 0, 0, 0)", "get hsbVol(1)", "dvn_out(0, 255, 0, 0)",
+                          "dvn_out(1, 15, 0, 0)", "set txtOutDat(2) = FF", "set txtOutDat(3) = 0F",
+                          "announce OutData written, device 1: port 0 FF, port 1 0F"));
   EXPECT_EQ(view.text({Group::txtOutDat, 0}), "00");
   EXPECT_EQ(view.text({Group::txtOutDat, 1}), "00");
 }
@@ -266,7 +292,8 @@ TEST_F(Handlers, OutputRightAfterABarChangeWritesTheSameValuesAgain) {
   log.clear();
   window.on_BtnOut_click(0);
   EXPECT_THAT(log, ElementsAre("dvn_seldev(0, 0, 0, 0)", "get txtOutDat(0)", "get txtOutDat(1)",
-                               "dvn_out(0, 255, 0, 0)", "dvn_out(1, 1, 0, 0)"));
+                               "dvn_out(0, 255, 0, 0)", "dvn_out(1, 1, 0, 0)",
+                               "announce OutData written, device 0: port 0 FF, port 1 01"));
 }
 
 // --- close and routing -----------------------------------------------------
@@ -385,11 +412,13 @@ TEST_F(Handlers, ClicksReachTheirGroupsHandlerWithTheMemberIndex) {
   window.on_click({Group::BtnOut, 0});
   window.on_click({Group::btnFind, 0});
   EXPECT_THAT(
-      log, ElementsAre("dvn_seldev(1, 0, 0, 0)", "dvn_inp(*, 0, 0, 0)", "dvn_inp(*, 1, 0, 0)",
-                       "set txtInpDat(2) = 00", "set txtInpDat(3) = 00", "dvn_seldev(0, 0, 0, 0)",
-                       "get txtOutDat(0)", "get txtOutDat(1)", "dvn_out(0, 0, 0, 0)",
-                       "dvn_out(1, 0, 0, 0)", "dvn_find(0, 0, 0, 0)", "dvn_getdevs(0, 0, 0, 0)",
-                       "set txtNo(0) = 2"));
+      log, ElementsAre(
+               "dvn_seldev(1, 0, 0, 0)", "dvn_inp(*, 0, 0, 0)", "dvn_inp(*, 1, 0, 0)",
+               "set txtInpDat(2) = 00", "set txtInpDat(3) = 00",
+               "announce InpData read, device 1: port 0 00, port 1 00", "dvn_seldev(0, 0, 0, 0)",
+               "get txtOutDat(0)", "get txtOutDat(1)", "dvn_out(0, 0, 0, 0)", "dvn_out(1, 0, 0, 0)",
+               "announce OutData written, device 0: port 0 00, port 1 00", "dvn_find(0, 0, 0, 0)",
+               "dvn_getdevs(0, 0, 0, 0)", "set txtNo(0) = 2", "announce Number of devices: 2"));
 }
 
 TEST_F(Handlers, ClicksOnControlsWithoutAHandlerDoNothing) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "device/windows_text.h"
-#include "panel/accessible_text.h"
+#include "panel/control_table.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {
@@ -50,8 +50,8 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   ControlAccessible(HWND window, std::size_t index, ComPtr<IAccessible> standard)
       : window_(window),
         kind_(panel::kControls[index].kind),
-        name_(widen(panel::kAccessibleText[index].name)),
-        description_(widen(panel::kAccessibleText[index].description)),
+        name_(widen(panel::kControls[index].spoken.name)),
+        description_(widen(panel::kControls[index].spoken.description)),
         standard_(std::move(standard)) {}
   ~ControlAccessible() = default;
   ControlAccessible(const ControlAccessible&) = delete;

@@ -1,6 +1,6 @@
 // The panel's controls for assistive technology on Windows: each answers
 // Microsoft Active Accessibility (and through it UI Automation's MSAA proxy)
-// with its name and description from panel::kAccessibleText, the description
+// with its name and description from the control table (panel::Spoken), the description
 // also as its help (UI Automation's HelpText), and with its role and value as
 // the standard control's proxy would give them. The rest is the system's
 // standard proxy for the control.

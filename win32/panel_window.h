@@ -48,6 +48,8 @@ class PanelWindow final : public panel::PanelView {
   // PanelView
   std::string output_text(std::int16_t member) const override;
   void set_text(panel::ControlId text_box, std::string_view text) override;
+  // Raises nothing yet: the window has no live region.
+  void announce(std::string_view text) override;
   std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
   void show_fatal_report(std::string_view report) override;

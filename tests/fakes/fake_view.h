@@ -46,6 +46,8 @@ class FakeView final : public panel::PanelView {
     return bars_.at(member);
   }
 
+  void announce(std::string_view text) override { log_.push_back("announce " + std::string(text)); }
+
   void show_message(std::string_view text) override {
     log_.push_back("message " + std::string(text));
     // What arrives while the box is up, as a toolkit's modal loop delivers it.

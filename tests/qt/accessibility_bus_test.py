@@ -1,6 +1,8 @@
 """Reads the panel's accessible tree from the AT-SPI bus, as a screen reader
 does, and checks what it says for each of the 16 focusable controls: role,
-name, description, value and the label that names a field. Then types into a
+name, description and value as tests/data/spoken.tsv has them, and that no
+label names a field. Checks that the window is a frame named by its title
+with the announcer, a notification, among its children. Then types into a
 field and presses buttons through the bus, clicks btnInp(0) with the mouse
 and checks that the bus reports the value it read.
 
@@ -19,40 +21,28 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-BUTTON, SCROLL_BAR, TEXT = "push button", "scroll bar", "text"
+ROLES = {"button": "push button", "scroll bar": "scroll bar", "text": "text"}
+VALUES = {"button": None, "scroll bar": "0 (0 to 12)", "text": "00"}
 
-# In tab order: role, name, description, value, the label naming it.
-EXPECTED = [
-    (BUTTON, "dvn_find, all devices",
-     "Finds the attached devices and shows how many there are in the count field", None, None),
-    (BUTTON, "dvn_inp, device 0", "Reads ports 0 and 1 of device 0 into InpData", None, None),
-    (BUTTON, "dvn_out, device 0", "Writes OutData to ports 0 and 1 of device 0", None, None),
-    (SCROLL_BAR, "Bar level, device 0",
-     "Sets how many of the 12 lines of device 0 are on, from the lowest, and shows what was "
-     "written in OutData", "0 (0 to 12)", None),
-    (TEXT, "OutData, device 0, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 0", "00", "OutData"),
-    (TEXT, "InpData, device 0, port 0",
-     "What dvn_inp last read from port 0 of device 0, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 0, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 0", "00", "OutData"),
-    (TEXT, "InpData, device 0, port 1",
-     "What dvn_inp last read from port 1 of device 0, in hex", "00", "InpData"),
-    (TEXT, "InpData, device 1, port 1",
-     "What dvn_inp last read from port 1 of device 1, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 1, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 1", "00", "OutData"),
-    (TEXT, "InpData, device 1, port 0",
-     "What dvn_inp last read from port 0 of device 1, in hex", "00", "InpData"),
-    (TEXT, "OutData, device 1, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 1", "00", "OutData"),
-    (SCROLL_BAR, "Bar level, device 1",
-     "Sets how many of the 12 lines of device 1 are on, from the lowest, and shows what was "
-     "written in OutData", "0 (0 to 12)", None),
-    (BUTTON, "dvn_out, device 1", "Writes OutData to ports 0 and 1 of device 1", None, None),
-    (BUTTON, "dvn_inp, device 1", "Reads ports 0 and 1 of device 1 into InpData", None, None),
-    (TEXT, "-(個数）, number of devices", "How many devices dvn_find found", "00", "-(個数）"),
-]
+
+def read_spoken_table():
+    """The expected speech, tests/data/spoken.tsv: in tab order, each focusable
+    control's role, name, description and initial value; no control is
+    labelled by a label."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "spoken.tsv")
+    rows = []
+    with open(path, encoding="utf-8") as file:
+        lines = [line.rstrip("\r\n") for line in file if not line.startswith("#")]
+    for line in lines[1:]:
+        if not line:
+            continue
+        _control, role, name, description, _label = line.split("\t")
+        rows.append((ROLES[role], name, description, VALUES[role], None))
+    return rows
+
+
+# In tab order: role, name, description, value, the label naming it (none).
+EXPECTED = read_spoken_table()
 LABELS = ["-(個数）", "InpData", "InpData", "OutData", "OutData"]
 
 failures = []
@@ -141,7 +131,7 @@ def main():
     trace = os.path.join(work, "trace.txt")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DALVENIX_SIM_TRACE=trace)
-    environment.pop("DALVENIX_SIM_DEVICES", None)
+    environment["DALVENIX_SIM_DEVICES"] = "2"
     panel = subprocess.Popen([program], env=environment)
     try:
         check(panel, trace)
@@ -194,6 +184,17 @@ def check(panel, trace):
         got = said(node)
         if got != expected:
             fail(f"got {got}, expected {expected}")
+
+    frames = [application.get_child_at_index(i) for i in range(application.get_child_count())]
+    frames = [(node.get_role_name(), node.get_name()) for node in frames if node is not None]
+    if frames != [("frame", "DALVENIX TEST")]:
+        fail(f"the application's windows are {frames}, expected one frame 'DALVENIX TEST'")
+    notifications = [node for node in descendants(application)
+                     if node.get_role_name() == "notification"]
+    if len(notifications) != 1:
+        fail(f"{len(notifications)} notifications, expected the announcer")
+    elif notifications[0].get_parent().get_role_name() != "frame":
+        fail("the announcer is not a child of the frame")
 
     labels = [(node.get_role_name(), node.get_name()) for node in descendants(application)
               if node.get_role_name() == "label"]

@@ -1,5 +1,6 @@
 // What Qt's accessibility interfaces give assistive technology for each
-// focusable control, in this process; the bus test reads the same through
+// focusable control (tests/data/spoken.tsv), for the window and for what the
+// panel announces, in this process; the bus test reads the same through
 // AT-SPI. And Enter, like Space, presses the focused button.
 #include <QAccessible>
 #include <QApplication>
@@ -10,10 +11,11 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include <vector>
 
-#include "panel/accessible_text.h"
 #include "panel/control_table.h"
 #include "panel_fixture.h"
+#include "spoken_table.h"
 
 namespace dalvenix::testing {
 namespace {
@@ -42,44 +44,48 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("description");
+    std::size_t row = 0;
+    const std::vector<SpokenRow> spoken = spoken_table();
     for (std::size_t index = 0; index < panel::kControls.size(); ++index) {
       const panel::ControlSpec& entry = panel::kControls[index];
       if (!panel::takes_focus(entry)) continue;
-      const panel::AccessibleText& text = panel::kAccessibleText[index];
-      const QAccessible::Role role = entry.kind == panel::ControlKind::Button ? QAccessible::Button
-                                     : entry.kind == panel::ControlKind::TextBox
-                                         ? QAccessible::EditableText
-                                         : QAccessible::ScrollBar;
-      QTest::addRow("%s", panel::control_name(entry.id).c_str())
-          << static_cast<int>(index) << static_cast<int>(role) << qt::to_qstring(text.name)
-          << (text.labelled_by ? qt::to_qstring(panel::control_name(*text.labelled_by))
-                               : QString());
+      QVERIFY2(row < spoken.size(), "more focusable controls than rows in spoken.tsv");
+      const SpokenRow& expected = spoken[row++];
+      QCOMPARE(expected.control, panel::control_name(entry.id));
+      const QAccessible::Role role = expected.role == "button" ? QAccessible::Button
+                                     : expected.role == "text" ? QAccessible::EditableText
+                                                               : QAccessible::ScrollBar;
+      QTest::addRow("%s", expected.control.c_str())
+          << static_cast<int>(index) << static_cast<int>(role)
+          << QString::fromStdString(expected.name) << QString::fromStdString(expected.description);
     }
+    QCOMPARE(row, spoken.size());
   }
   void everyFocusableControlIsNamedAndDescribed() {
     QFETCH(int, index);
     QFETCH(int, role);
     QFETCH(QString, name);
-    QFETCH(QString, label);
+    QFETCH(QString, description);
     auto& window = panel_->window();
     const auto& entry = panel::kControls[static_cast<std::size_t>(index)];
-    const auto& text = panel::kAccessibleText[static_cast<std::size_t>(index)];
     QAccessibleInterface& interface = interface_of(window, entry.id);
     QCOMPARE(static_cast<int>(interface.role()), role);
     QVERIFY(!name.isEmpty());
     QCOMPARE(interface.text(QAccessible::Name), name);
-    QCOMPARE(interface.text(QAccessible::Description), qt::to_qstring(text.description));
+    QCOMPARE(interface.text(QAccessible::Description), description);
     QVERIFY(interface.state().focusable);
     // The caption or text on the screen is unchanged.
     if (entry.kind == panel::ControlKind::Button) {
       QCOMPARE(control<QPushButton>(window, entry.id).text(), qt::to_qstring(entry.text));
     }
+    // No control is labelled by a label: Orca would speak the label's text
+    // in place of the control's own name.
     QStringList labels;
     for (const auto& [other, relation] : interface.relations(QAccessible::Label)) {
       if (relation == QAccessible::Label) labels << other->object()->objectName();
     }
-    QCOMPARE(labels, label.isEmpty() ? QStringList() : QStringList{label});
+    QCOMPARE(labels, QStringList());
     if (entry.kind == panel::ControlKind::TextBox) {
       QCOMPARE(interface.text(QAccessible::Value), QString("00"));
       QAccessibleTextInterface* field_text = interface.textInterface();
@@ -133,6 +139,60 @@ class AccessibilityTest : public QObject {
     QCOMPARE(panel_->calls(),
              (QStringList{"dvn_seldev(1, 0, 0, 0) = 0", "dvn_out(0, 165, 0, 0) = 0",
                           "dvn_out(1, 0, 0, 0) = 0"}));
+  }
+
+  // Orca reads the title of a frame; a plain top-level widget would be a
+  // filler.
+  void theWindowIsAFrameNamedByItsTitle() {
+    auto& window = panel_->window();
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(interface != nullptr);
+    QCOMPARE(interface->role(), QAccessible::Window);
+    QCOMPARE(interface->text(QAccessible::Name), QString("DALVENIX TEST"));
+    QVERIFY(interface->parent() != nullptr);
+  }
+
+  // The announcer is an accessible notification among the window's children,
+  // but no widget: it takes neither room nor the focus, and draws nothing.
+  void theAnnouncerIsAnUnseenNotificationOfTheWindow() {
+    auto& window = panel_->window();
+    QAccessibleInterface& frame = *QAccessible::queryAccessibleInterface(&window);
+    const int last = frame.childCount() - 1;
+    QCOMPARE(last, static_cast<int>(panel::kControls.size()));
+    QAccessibleInterface* announcer = frame.child(last);
+    QVERIFY(announcer != nullptr);
+    QCOMPARE(announcer->role(), QAccessible::Notification);
+    QCOMPARE(announcer->parent(), &frame);
+    QCOMPARE(frame.indexOfChild(announcer), last);
+    QVERIFY(!announcer->state().focusable);
+    QVERIFY(announcer->rect().isEmpty());
+    QVERIFY(!announcer->object()->isWidgetType());
+    QCOMPARE(announcer->text(QAccessible::Name), QString());
+    QCOMPARE(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+             static_cast<qsizetype>(panel::kControls.size()));
+  }
+
+  // Each result becomes the notification's name, with the focus left where
+  // it was. (The offscreen platform raises no accessibility events; the Orca
+  // test hears them spoken.)
+  void eachResultIsAnnouncedWhereTheUserIs() {
+    qputenv("DALVENIX_SIM_DEVICES", "2");  // read when the library loads
+    auto& window = panel_->window();
+    QAccessibleInterface& frame = *QAccessible::queryAccessibleInterface(&window);
+    QAccessibleInterface& announcer = *frame.child(frame.childCount() - 1);
+    const auto said = [&] { return announcer.text(QAccessible::Name); };
+    control<QLineEdit>(window, {Group::txtOutDat, 2}).setText("FF");
+    control<QLineEdit>(window, {Group::txtOutDat, 3}).setText(" 0f ");
+    click_control(window, {Group::btnFind, 0});
+    QCOMPARE(said(), QString("Number of devices: 2"));
+    click_control(window, {Group::BtnOut, 1});
+    QCOMPARE(said(), QString("OutData written, device 1: port 0 FF, port 1 0f"));
+    click_control(window, {Group::btnInp, 1});
+    QCOMPARE(said(), QString("InpData read, device 1: port 0 FF, port 1 0F"));
+    control<QScrollBar>(window, {Group::hsbVol, 0}).setFocus();
+    press_key(window, Qt::Key_Right);
+    QCOMPARE(said(), QString("OutData written, device 0: port 0 01, port 1 00"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("hsbVol(0)"));
   }
 
   void enterPressesTheFocusedButton_data() {
