@@ -114,8 +114,6 @@ void PanelWindow::set_text(panel::ControlId text_box, std::string_view text) {
   }
 }
 
-void PanelWindow::announce(std::string_view /*text*/) {}
-
 std::int16_t PanelWindow::bar_value(std::int16_t member) const {
   return static_cast<std::int16_t>(GetScrollPos(control({panel::Group::hsbVol, member}), SB_CTL));
 }

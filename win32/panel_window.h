@@ -48,15 +48,12 @@ class PanelWindow final : public panel::PanelView {
   // PanelView
   std::string output_text(std::int16_t member) const override;
   void set_text(panel::ControlId text_box, std::string_view text) override;
-  // Raises nothing yet: the window has no live region.
+  // Says the text through the window's live region (win32/live_region.h).
   void announce(std::string_view text) override;
   std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
   void show_fatal_report(std::string_view report) override;
   void close_window() override;
-  // Says the text through the window's live region, for screen readers;
-  // nothing drawn changes.
-  void announce(std::string_view text);
   // The live region, while the window has one.
   const LiveRegion* live_region() const noexcept { return live_region_ ? &*live_region_ : nullptr; }
 

@@ -28,19 +28,55 @@
 #include "child_process.h"
 #include "device/windows_text.h"
 #include "msaa.h"
-#include "spoken_rows.h"
+#include "panel/control_table.h"
+#include "spoken_table.h"
 
 namespace dalvenix::win32::testing {
 namespace {
 
+using dalvenix::testing::SpokenRow;
 using Microsoft::WRL::ComPtr;
 
 std::filesystem::path g_program;
 std::vector<SpokenRow> g_rows;  // the focusable controls, in tab order
-// What the walk finds beside them: the labels' captions, and the live region
-// that has said nothing yet.
-const std::vector<std::string> g_other_names{
-    "-(\xE5\x80\x8B\xE6\x95\xB0\xEF\xBC\x89", "InpData", "InpData", "OutData", "OutData", ""};
+
+// The role Active Accessibility gives for the table's role.
+std::string msaa_role(const std::string& role) {
+  if (role == "button") return role_text(ROLE_SYSTEM_PUSHBUTTON);
+  if (role == "scroll bar") return role_text(ROLE_SYSTEM_SCROLLBAR);
+  if (role == "text") return role_text(ROLE_SYSTEM_TEXT);
+  return "(no role for " + role + ")";
+}
+
+// The control of the table a row is for; null if none is.
+const panel::ControlSpec* control_of(const SpokenRow& row) {
+  for (const panel::ControlSpec& control : panel::kControls) {
+    if (panel::control_name(control.id) == row.control) return &control;
+  }
+  return nullptr;
+}
+
+// The value a control shows when the program starts: a field's text, a
+// bar's level; a button has none.
+std::string initial_value(const panel::ControlSpec& control) {
+  switch (control.kind) {
+    case panel::ControlKind::TextBox: return std::string(control.text);
+    case panel::ControlKind::HorizontalScrollBar: return std::to_string(panel::kBarRange.initial);
+    default: return "";
+  }
+}
+
+// What the walk finds beside the focusable controls: the labels, named by
+// their captions, in the table's order, and the live region, which has said
+// nothing yet.
+std::vector<std::string> other_names() {
+  std::vector<std::string> names;
+  for (const panel::ControlSpec& control : panel::kControls) {
+    if (!panel::takes_focus(control)) names.emplace_back(control.text);
+  }
+  names.emplace_back();
+  return names;
+}
 
 const std::wstring kCaption = L"DALVENIX TEST";
 
@@ -238,12 +274,14 @@ TEST_P(EveryControl, SaysItsRoleNameDescriptionAndValueWhereTheWalkFindsIt) {
   const std::vector<Found> controls = focusable();
   ASSERT_EQ(controls.size(), g_rows.size()) << "the walk found another number of controls";
   const Said& said = controls[GetParam()].said;
+  const panel::ControlSpec* control = control_of(row);
+  ASSERT_NE(control, nullptr) << "no control " << row.control << " in the table";
   EXPECT_EQ(said.name_result, S_OK);
-  EXPECT_EQ(said.role, row.role);
+  EXPECT_EQ(said.role, msaa_role(row.role));
   EXPECT_EQ(said.name, row.name);
   EXPECT_EQ(said.description, row.description);
   EXPECT_EQ(said.help, row.description) << "UI Automation's HelpText";
-  EXPECT_EQ(said.value, row.value);
+  EXPECT_EQ(said.value, initial_value(*control));
 }
 
 TEST_P(EveryControl, SaysItsNameWherePointedAt) {
@@ -286,7 +324,7 @@ TEST_F(EveryControl, BesideTheControlsTheWalkFindsOnlyTheLabelsAndTheLiveRegion)
   }
   EXPECT_EQ(names.size(), g_rows.size());
   // The labels in the table's order, then the live region.
-  EXPECT_EQ(others, g_other_names);
+  EXPECT_EQ(others, other_names());
 }
 
 // ---------------------------------------------------------------------------
@@ -312,9 +350,101 @@ TEST(FocusEvents, TabRoundThePanelNamesEachControlInTabOrder) {
     }
     ASSERT_TRUE(said.has_value()) << "no focus event after Tab towards " << next.control;
     EXPECT_EQ(said->name, next.name) << "Tab towards " << next.control;
-    EXPECT_EQ(said->role, next.role) << "Tab towards " << next.control;
+    EXPECT_EQ(said->role, msaa_role(next.role)) << "Tab towards " << next.control;
   }
 }
+
+// ---------------------------------------------------------------------------
+// What the program says after each action, heard where the user is.
+
+// The value a screen reader reads for a control of the running program.
+std::string value_of(HWND window) {
+  const ComPtr<IAccessible> object = client_object(window);
+  return object == nullptr ? "(no object)" : said_by(*object.Get()).value;
+}
+
+// The child window of the control, found among the window's children by its
+// accessible name.
+HWND child_named(HWND panel, const std::string& control) {
+  for (const SpokenRow& row : g_rows) {
+    if (row.control != control) continue;
+    for (HWND child = GetWindow(panel, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      const ComPtr<IAccessible> object = client_object(child);
+      if (object != nullptr && said_by(*object.Get()).name == row.name) return child;
+    }
+  }
+  return nullptr;
+}
+
+struct Action {
+  const char* label;
+  int tabs;        // from btnFind(0), where the focus starts
+  UINT key;        // pressed on the control the tabs reach
+  const char* on;  // that control
+  // What the program is to say, from the values the fields then show.
+  std::string (*expected)(HWND panel);
+};
+
+std::string ports(const char* what, const char* device, HWND panel, const char* port0,
+                  const char* port1) {
+  return std::string(what) + ", device " + device + ": port 0 " +
+         value_of(child_named(panel, port0)) + ", port 1 " + value_of(child_named(panel, port1));
+}
+
+const Action kActions[] = {
+    {"DvnFind", 0, VK_SPACE, "btnFind(0)",
+     [](HWND panel) { return "Number of devices: " + value_of(child_named(panel, "txtNo(0)")); }},
+    {"DvnInpDevice0", 1, VK_SPACE, "btnInp(0)",
+     [](HWND panel) { return ports("InpData read", "0", panel, "txtInpDat(0)", "txtInpDat(1)"); }},
+    {"DvnOutDevice0", 2, VK_SPACE, "BtnOut(0)",
+     [](HWND panel) {
+       return ports("OutData written", "0", panel, "txtOutDat(0)", "txtOutDat(1)");
+     }},
+    {"BarDevice0OneStepRight", 3, VK_RIGHT, "hsbVol(0)",
+     [](HWND panel) {
+       return ports("OutData written", "0", panel, "txtOutDat(0)", "txtOutDat(1)");
+     }},
+    {"DvnInpDevice1", 14, VK_SPACE, "btnInp(1)",
+     [](HWND panel) { return ports("InpData read", "1", panel, "txtInpDat(2)", "txtInpDat(3)"); }},
+};
+
+class Announcements : public ::testing::TestWithParam<Action> {};
+
+TEST_P(Announcements, AreHeardFromTheLiveRegionWithTheFieldsTextsAndTheFocusStays) {
+  const Action& action = GetParam();
+  const RunningPanel panel;
+  ASSERT_NE(panel.window(), nullptr) << "the panel did not appear";
+  for (int tab = 0; tab < action.tabs; ++tab) {
+    const HWND before = panel.focus();
+    ASSERT_NE(before, nullptr);
+    press(before, VK_TAB);
+    for (int wait = 0; wait < 100 && panel.focus() == before; ++wait) Sleep(20);
+  }
+  const HWND target = panel.focus();
+  ASSERT_EQ(target, child_named(panel.window(), action.on))
+      << "the tabs did not reach " << action.on;
+  const EventHook hook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED,
+                       panel.process_id());
+  ASSERT_TRUE(hook.set()) << "SetWinEventHook";
+  press(target, action.key);
+  for (int wait = 0; wait < 250 && g_heard.empty(); ++wait) pump_for(20);
+  pump_for(200);  // and nothing more after it
+  ASSERT_EQ(g_heard.size(), 1U) << "live region events after " << action.label;
+  const Heard heard = g_heard.front();
+  EXPECT_TRUE(IsChild(panel.window(), heard.window));
+  EXPECT_EQ(GetWindowLongW(heard.window, GWL_STYLE) & WS_TABSTOP, 0) << "not a control";
+  const std::optional<Said> said = said_for(heard);
+  ASSERT_TRUE(said.has_value()) << "AccessibleObjectFromEvent";
+  std::cout << "Heard after " << action.label << ": " << said->name << "\n";
+  EXPECT_EQ(said->name, action.expected(panel.window()));
+  EXPECT_EQ(panel.focus(), target) << "the focus moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterEachAction, Announcements, ::testing::ValuesIn(kActions),
+                         [](const ::testing::TestParamInfo<Action>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace dalvenix::win32::testing
@@ -328,7 +458,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   g_program = std::filesystem::absolute(argv[1]);
   try {
-    g_rows = focusable_rows(read_spoken_rows(argv[2]));
+    g_rows = dalvenix::testing::read_spoken_table(argv[2]);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return 2;
