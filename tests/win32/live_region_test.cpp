@@ -176,5 +176,27 @@ TEST_F(LiveRegionTest, SayingChangesNothingDrawnAndLeavesTheFocusWhereItIs) {
   EXPECT_EQ(describe(focused()), "txtOutDat(1)");
 }
 
+// The handlers' results reach the region, with the texts the fields show.
+TEST_F(LiveRegionTest, DvnFindsCountIsSaidThroughTheRegion) {
+  const LiveRegionEvents events;
+  ASSERT_TRUE(events.set());
+  click({Group::btnFind, 0});
+  pump_until([] { return !g_events.empty(); });
+  EXPECT_EQ(g_events.size(), 1U);
+  EXPECT_EQ(text({Group::txtNo, 0}), L"2");
+  EXPECT_EQ(region_name(), "Number of devices: 2");
+}
+
+TEST_F(LiveRegionTest, ABarMovedByKeysSaysWhatWasWritten) {
+  const LiveRegionEvents events;
+  ASSERT_TRUE(events.set());
+  SetFocus(control({Group::hsbVol, 1}));
+  press(VK_END);
+  pump_until([] { return !g_events.empty(); });
+  EXPECT_EQ(g_events.size(), 1U);
+  EXPECT_EQ(region_name(), "OutData written, device 1: port 0 FF, port 1 0F");
+  EXPECT_EQ(describe(focused()), "hsbVol(1)");
+}
+
 }  // namespace
 }  // namespace dalvenix::win32::testing

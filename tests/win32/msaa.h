@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "panel/control_table.h"
+
 #include "device/windows_text.h"
 
 namespace dalvenix::win32::testing {
@@ -95,6 +97,34 @@ inline Said said_by(IAccessible& object, LONG child = CHILDID_SELF) {
     said.role = role_text(role.get().lVal);
   }
   return said;
+}
+
+// The role Active Accessibility gives for a role of the spoken table.
+inline std::string msaa_role(const std::string& role) {
+  if (role == "button") return role_text(ROLE_SYSTEM_PUSHBUTTON);
+  if (role == "scroll bar") return role_text(ROLE_SYSTEM_SCROLLBAR);
+  if (role == "text") return role_text(ROLE_SYSTEM_TEXT);
+  return "(no role for " + role + ")";
+}
+
+// The control of the table the spoken table's "btnInp(1)" is; null if none is.
+inline const panel::ControlSpec* control_named(const std::string& name) {
+  for (const panel::ControlSpec& control : panel::kControls) {
+    if (panel::control_name(control.id) == name) return &control;
+  }
+  return nullptr;
+}
+
+// The value a control shows when the window opens: a field's text, a bar's
+// level; a button has none.
+inline std::string initial_value(const panel::ControlSpec& control) {
+  switch (control.kind) {
+    case panel::ControlKind::TextBox: return std::string(control.text);
+    case panel::ControlKind::HorizontalScrollBar: return std::to_string(panel::kBarRange.initial);
+    case panel::ControlKind::Button:
+    case panel::ControlKind::Label: break;
+  }
+  return "";
 }
 
 // The client object of a window, asked for as a screen reader asks; null

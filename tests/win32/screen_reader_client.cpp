@@ -40,32 +40,6 @@ using Microsoft::WRL::ComPtr;
 std::filesystem::path g_program;
 std::vector<SpokenRow> g_rows;  // the focusable controls, in tab order
 
-// The role Active Accessibility gives for the table's role.
-std::string msaa_role(const std::string& role) {
-  if (role == "button") return role_text(ROLE_SYSTEM_PUSHBUTTON);
-  if (role == "scroll bar") return role_text(ROLE_SYSTEM_SCROLLBAR);
-  if (role == "text") return role_text(ROLE_SYSTEM_TEXT);
-  return "(no role for " + role + ")";
-}
-
-// The control of the table a row is for; null if none is.
-const panel::ControlSpec* control_of(const SpokenRow& row) {
-  for (const panel::ControlSpec& control : panel::kControls) {
-    if (panel::control_name(control.id) == row.control) return &control;
-  }
-  return nullptr;
-}
-
-// The value a control shows when the program starts: a field's text, a
-// bar's level; a button has none.
-std::string initial_value(const panel::ControlSpec& control) {
-  switch (control.kind) {
-    case panel::ControlKind::TextBox: return std::string(control.text);
-    case panel::ControlKind::HorizontalScrollBar: return std::to_string(panel::kBarRange.initial);
-    default: return "";
-  }
-}
-
 // What the walk finds beside the focusable controls: the labels, named by
 // their captions, in the table's order, and the live region, which has said
 // nothing yet.
@@ -274,7 +248,7 @@ TEST_P(EveryControl, SaysItsRoleNameDescriptionAndValueWhereTheWalkFindsIt) {
   const std::vector<Found> controls = focusable();
   ASSERT_EQ(controls.size(), g_rows.size()) << "the walk found another number of controls";
   const Said& said = controls[GetParam()].said;
-  const panel::ControlSpec* control = control_of(row);
+  const panel::ControlSpec* control = control_named(row.control);
   ASSERT_NE(control, nullptr) << "no control " << row.control << " in the table";
   EXPECT_EQ(said.name_result, S_OK);
   EXPECT_EQ(said.role, msaa_role(row.role));
