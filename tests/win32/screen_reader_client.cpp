@@ -358,6 +358,10 @@ struct Action {
   const char* on;  // that control
   // What the program is to say, from the values the fields then show.
   std::string (*expected)(HWND panel);
+  // A key pressed before, that many tabs from btnFind(0); the tabs above
+  // then count from where it was pressed.
+  int first_tabs = 0;
+  UINT first_key = 0;
 };
 
 std::string ports(const char* what, const char* device, HWND panel, const char* port0,
@@ -381,7 +385,23 @@ const Action kActions[] = {
      }},
     {"DvnInpDevice1", 14, VK_SPACE, "btnInp(1)",
      [](HWND panel) { return ports("InpData read", "1", panel, "txtInpDat(2)", "txtInpDat(3)"); }},
+    // The stand-in device reads back what was written: the bar at its end
+    // writes FF and 0F, which dvn_inp then reads (from hsbVol(0), 14 tabs
+    // round to btnInp(0)).
+    {"DvnInpAfterTheBarWroteDevice0", 14, VK_SPACE, "btnInp(0)",
+     [](HWND panel) { return ports("InpData read", "0", panel, "txtInpDat(0)", "txtInpDat(1)"); },
+     3, VK_END},
 };
+
+// Presses Tab that many times in the program, each time until the focus moves.
+void tab(const RunningPanel& panel, int times) {
+  for (int step = 0; step < times; ++step) {
+    const HWND before = panel.focus();
+    ASSERT_NE(before, nullptr);
+    press(before, VK_TAB);
+    for (int wait = 0; wait < 100 && panel.focus() == before; ++wait) Sleep(20);
+  }
+}
 
 class Announcements : public ::testing::TestWithParam<Action> {};
 
@@ -389,12 +409,12 @@ TEST_P(Announcements, AreHeardFromTheLiveRegionWithTheFieldsTextsAndTheFocusStay
   const Action& action = GetParam();
   const RunningPanel panel;
   ASSERT_NE(panel.window(), nullptr) << "the panel did not appear";
-  for (int tab = 0; tab < action.tabs; ++tab) {
-    const HWND before = panel.focus();
-    ASSERT_NE(before, nullptr);
-    press(before, VK_TAB);
-    for (int wait = 0; wait < 100 && panel.focus() == before; ++wait) Sleep(20);
+  if (action.first_key != 0) {
+    ASSERT_NO_FATAL_FAILURE(tab(panel, action.first_tabs));
+    press(panel.focus(), action.first_key);
+    pump_for(500);
   }
+  ASSERT_NO_FATAL_FAILURE(tab(panel, action.tabs));
   const HWND target = panel.focus();
   ASSERT_EQ(target, child_named(panel.window(), action.on))
       << "the tabs did not reach " << action.on;
