@@ -52,7 +52,7 @@ std::vector<std::string> other_names() {
   return names;
 }
 
-const std::wstring kCaption = L"DALVENIX TEST";
+const std::wstring kCaption = widen(panel::kWindowCaption);
 
 // COM on this thread for the whole run: every object read here is a proxy
 // of the program's.
@@ -299,6 +299,32 @@ TEST_F(EveryControl, BesideTheControlsTheWalkFindsOnlyTheLabelsAndTheLiveRegion)
   EXPECT_EQ(names.size(), g_rows.size());
   // The labels in the table's order, then the live region.
   EXPECT_EQ(others, other_names());
+}
+
+// A reader's "read the title" takes the name of the top-level window's
+// object, which the system gives from the window's client object.
+TEST_F(EveryControl, TheWindowsClientIsNamedByItsTitle) {
+  ASSERT_NE(panel_->window(), nullptr) << "the panel did not appear";
+  const ComPtr<IAccessible> client = client_object(panel_->window());
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(said_by(*client.Get()).name, panel::kWindowCaption);
+}
+
+TEST_F(EveryControl, TheWindowObjectIsAWindowNamedByItsTitle) {
+  ASSERT_NE(panel_->window(), nullptr) << "the panel did not appear";
+  ComPtr<IAccessible> object;
+  ASSERT_EQ(AccessibleObjectFromWindow(panel_->window(), static_cast<DWORD>(OBJID_WINDOW),
+                                       __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(object.GetAddressOf())),
+            S_OK);
+  ASSERT_NE(object, nullptr);
+  const Said said = said_by(*object.Get());
+  // Wine's window object answers neither.
+  if (said.name_result == E_NOTIMPL) {
+    GTEST_SKIP() << "this system's window object has no name (E_NOTIMPL)";
+  }
+  EXPECT_EQ(said.role, role_text(ROLE_SYSTEM_WINDOW));
+  EXPECT_EQ(said.name, panel::kWindowCaption);
 }
 
 // ---------------------------------------------------------------------------
