@@ -23,6 +23,12 @@ namespace dalvenix::win32 {
 // the window cannot be subclassed.
 void make_accessible(HWND control, panel::ControlId id);
 
+// Gives a static whose text changes an accessible object named by its whole
+// text as it is when asked, '&' included (the standard proxy takes an '&'
+// for a mnemonic and drops it), with the static text role. Throws Win32Error
+// when the window cannot be subclassed.
+void make_named_by_its_text(HWND static_text);
+
 // COM on this thread, single-threaded, for as long as it lives: what a window
 // needs to hand out its accessible objects. Throws Win32Error when COM cannot
 // be set up.

@@ -28,6 +28,8 @@ LiveRegion::LiveRegion(HWND parent, HINSTANCE instance, int child_id) {
                             0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child_id)),
                             instance, nullptr);
   if (window_ == nullptr) throw Win32Error("CreateWindowExW (live region)", GetLastError());
+  // What is said may hold a field's text as the user typed it.
+  make_named_by_its_text(window_);
   annotation_result_ =
       CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices,
                        reinterpret_cast<void**>(services_.GetAddressOf()));

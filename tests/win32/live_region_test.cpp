@@ -111,6 +111,9 @@ TEST_F(LiveRegionTest, IsAnUnseenChildAfterTheControlsAndOutOfTheTabOrder) {
   // Shown, so that readers do not pass it over as hidden.
   EXPECT_NE(style & WS_VISIBLE, 0);
   EXPECT_EQ(region_name(), "") << "nothing said yet";
+  const ComPtr<IAccessible> object = client_object(region());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(said_by(*object.Get()).role, role_text(ROLE_SYSTEM_STATICTEXT));
 }
 
 TEST_F(LiveRegionTest, IsMarkedPoliteForUiAutomation) {
@@ -156,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Saying{"One", {"Number of devices: 02"}},
                       Saying{"TwoInTurn", {"Number of devices: 02", "Number of devices: 00"}},
                       Saying{"TheSameTwice", {"Number of devices: 02", "Number of devices: 02"}},
+                      // A field's text is the user's: an ampersand in it is
+                      // no mnemonic and stays in what is said.
+                      Saying{"Ampersand", {"OutData written, device 0: port 0 A&B, port 1 &&"}},
                       // "USB未接続", beyond ASCII.
                       Saying{"Japanese", {"USB\xE6\x9C\xAA\xE6\x8E\xA5\xE7\xB6\x9A"}}),
     [](const ::testing::TestParamInfo<Saying>& info) { return info.param.label; });
