@@ -182,6 +182,27 @@ TEST_F(LiveRegionTest, SayingChangesNothingDrawnAndLeavesTheFocusWhereItIs) {
   EXPECT_EQ(describe(focused()), "txtOutDat(1)");
 }
 
+// A reader may keep the region's object after the window has gone: it says
+// the window has gone rather than read a dead one, and goes with the
+// reader's last reference.
+TEST_F(LiveRegionTest, ItsObjectKeptPastTheWindowNeitherDanglesNorLeaks) {
+  panel().announce("Number of devices: 2");
+  pump();
+  ComPtr<IAccessible> kept = client_object(region());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(said_by(*kept.Get()).name, "Number of devices: 2");
+  DestroyWindow(panel().hwnd());
+  pump();
+  ASSERT_EQ(panel().hwnd(), nullptr);
+  EXPECT_EQ(panel().live_region(), nullptr);
+  IAccessible& object = *kept.Get();
+  Bstr name;
+  EXPECT_TRUE(FAILED(object.get_accName(self(), name.out())));
+  object.AddRef();
+  EXPECT_EQ(kept.Reset(), 1U);
+  EXPECT_EQ(object.Release(), 0U);
+}
+
 // The handlers' results reach the region, with the texts the fields show.
 TEST_F(LiveRegionTest, DvnFindsCountIsSaidThroughTheRegion) {
   const LiveRegionEvents events;
