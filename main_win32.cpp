@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "device/dalvenix_library.h"
-#include "device/shared_library.h"
+#include "device/library_file.h"
 #include "panel/fatal_error.h"
 #include "win32/accessibility.h"
 #include "win32/message_boxes.h"

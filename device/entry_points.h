@@ -69,7 +69,8 @@ constexpr std::string_view operation_name(Entry entry) {
   return kOperationNames[static_cast<std::size_t>(entry)];
 }
 
-// The file the library is loaded from, found by the system's ordinary search.
+// The vendor's library file, looked for as SharedLibrary (device/shared_library.h)
+// describes.
 #if defined(_WIN32)
 inline constexpr std::string_view kLibraryFile = "dalvenix.dll";
 #else

@@ -12,24 +12,27 @@ class LibraryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One place the library file was looked for, and what was found there.
-struct LoadAttempt {
-  std::string place;    // the full path of the file, or what else was searched
-  std::string outcome;  // the rest of a sentence that starts with the place
+// A place the library file is looked for, and why it is not loaded from there.
+struct Place {
+  std::string path;  // the file's full path, or what else is searched ("the PATH entry "bin"")
+  std::string
+      why_not;  // the rest of a sentence that starts with the path; empty: nothing against it
+
+  friend bool operator==(const Place&, const Place&) = default;
 };
 
 // The library file could not be loaded.
 class LibraryLoadError : public LibraryError {
  public:
   // Every place tried, in the order tried; the last is where the search ended.
-  LibraryLoadError(std::string file, std::vector<LoadAttempt> attempts);
+  LibraryLoadError(std::string file, std::vector<Place> attempts);
 
   [[nodiscard]] const std::string& file() const noexcept { return file_; }
-  [[nodiscard]] const std::vector<LoadAttempt>& attempts() const noexcept { return attempts_; }
+  [[nodiscard]] const std::vector<Place>& attempts() const noexcept { return attempts_; }
 
  private:
   std::string file_;
-  std::vector<LoadAttempt> attempts_;
+  std::vector<Place> attempts_;
 };
 
 // The library was loaded but does not export an entry.

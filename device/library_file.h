@@ -1,7 +1,7 @@
 // What the library search needs of the system it runs on: the first bytes of
 // a file, the program's own file, the places to look, and loading itself.
 // library_file_posix.cpp and library_file_win32.cpp implement it; the build
-// compiles the one for its system.
+// compiles the one for its system. Nothing here calls back into the search.
 #pragma once
 
 #include <cstddef>
@@ -9,39 +9,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "device/entry_points.h"
-#include "device/library_image.h"
+#include "device/library_error.h"
 
 namespace dalvenix::device {
 
 #if defined(_WIN32)
 inline constexpr std::string_view kPathSeparators = "\\/";  // the first is the one written
-inline constexpr ImageFormat kOwnFormat = ImageFormat::pe;
 inline constexpr std::string_view kProgramFileUnknown = "is unknown: Windows does not name it";
 #else
 inline constexpr std::string_view kPathSeparators = "/";
-inline constexpr ImageFormat kOwnFormat = ImageFormat::elf;
 inline constexpr std::string_view kProgramFileUnknown =
     "is unknown: /proc/self/exe cannot be read and the program was not started by its full path";
 #endif
 
-// What is at a path, as the system tells it, and the first bytes of a file
-// there. Only regular files, after following links, are read.
-struct FileStart {
-  enum class Kind : std::uint8_t { absent, folder, special, unreadable, file };
-  explicit FileStart(Kind kind_found = Kind::absent, std::string problem_found = {})
-      : kind(kind_found), problem(std::move(problem_found)) {}
-
-  Kind kind;
-  std::string problem;     // special: what it is ("a device"); unreadable: the system's reason
-  std::uint64_t size = 0;  // file: its size in bytes
-  std::vector<unsigned char> bytes;  // file: its first bytes, at most as many as asked for
+// A file's first bytes and its size in bytes.
+struct FileHead {
+  std::vector<unsigned char> bytes;
+  std::uint64_t size = 0;
 };
 
-FileStart read_file_start(const std::string& path, std::size_t count);
+// The first bytes, at most `count` of them, of the regular file at
+// place.path, after following links. Anything else is not opened: for it,
+// and for a file that cannot be read, place.why_not says what is there ("is
+// not there", "is a folder, not a library", "is a pipe, not a library",
+// "cannot be read: ...") and nothing is returned.
+std::optional<FileHead> read_file_head(Place& place, std::size_t count);
 
 // The running program's file by its full path, or nothing when the system
 // cannot tell.
@@ -51,17 +46,16 @@ std::optional<std::string> program_file();
 std::optional<std::string> program_file(const std::string& self_link);
 #endif
 
-// One place the library is looked for, in the order of the search.
-struct SearchPlace {
-  std::string place;                       // a folder, or what else is searched
-  std::optional<std::string> passed_over;  // why it is not tried, after the place
-  bool by_name = false;  // the system's own search for the name, not a folder's file examined first
+// The folders searched after the program's own folder `own_folder`, in
+// order; a folder with a why_not is passed over. On Windows the system folder
+// and the PATH entries (windows_search_folders); none on Linux.
+std::vector<Place> system_folders(const std::optional<std::string>& own_folder);
 
-  friend bool operator==(const SearchPlace&, const SearchPlace&) = default;
-};
-
-// Every place after the program's own folder.
-std::vector<SearchPlace> system_places(const std::string& name);
+// The system's own search for a file name, where the search ends with one:
+// on Linux "the system's library search for libdalvenix.so" (LD_LIBRARY_PATH,
+// ld.so.cache and the system folders). Windows has none: its own search
+// would look in the current folder.
+std::optional<std::string> system_search(const std::string& name);
 
 // Where a library named without a folder is looked for on Windows, kept
 // apart from the system so that the order can be checked anywhere: the
@@ -69,10 +63,10 @@ std::vector<SearchPlace> system_places(const std::string& name);
 // value in order, without their quotes. The current folder is never among
 // them: PATH entries that are empty are dropped, and relative ones (".",
 // "bin", "C:bin", "\bin") are listed as passed over. A folder already listed
-// is not listed again.
-std::vector<SearchPlace> windows_search_folders(std::string_view program_folder,
-                                                std::string_view system_folder,
-                                                std::string_view path_variable);
+// is not listed again. (library_search.cpp, plain text work on every system.)
+std::vector<Place> windows_search_folders(std::string_view program_folder,
+                                          std::string_view system_folder,
+                                          std::string_view path_variable);
 
 // The loaded library, or null; `open_error` then tells why, in a sentence
 // that may name `file`.
@@ -82,5 +76,11 @@ void close_library(void* handle) noexcept;
 
 // The entry's address; throws EntryMissingError naming `file`.
 EntryPoint look_up(void* handle, const std::string& file, const std::string& name);
+
+// Leaves the current folder and PATH out of where Windows looks for the
+// libraries that other libraries need, from here on for the whole process.
+// Called first thing at the program's start. Where Windows is too old for
+// that, and on Linux, which never looks there, nothing changes.
+void use_safe_library_search() noexcept;
 
 }  // namespace dalvenix::device

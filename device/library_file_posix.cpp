@@ -7,24 +7,31 @@
 #include <filesystem>
 #include <system_error>
 
-#include "device/library_error.h"
 #include "device/library_file.h"
-#include "device/shared_library.h"
-#include "device/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace dalvenix::device {
 namespace {
 
-FileStart unreadable(int error) {
-  return FileStart(FileStart::Kind::unreadable, std::generic_category().message(error));
+std::nullopt_t unreadable(Place& place, int error) {
+  place.why_not = "cannot be read: " + std::generic_category().message(error);
+  return std::nullopt;
 }
 
 // What a file that is not a regular one is, in words.
-std::string special_kind(mode_t mode) {
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+std::nullopt_t not_regular(Place& place, mode_t mode) {
+  if (S_ISDIR(mode)) {
+    place.why_not = "is a folder, not a library";
+  } else if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    place.why_not = "is a device, not a library";
+  } else if (S_ISFIFO(mode)) {
+    place.why_not = "is a pipe, not a library";
+  } else if (S_ISSOCK(mode)) {
+    place.why_not = "is a socket, not a library";
+  } else {
+    place.why_not = "is not a regular file, not a library";
+  }
+  return std::nullopt;
 }
 
 std::string last_dl_error() {
@@ -34,37 +41,34 @@ std::string last_dl_error() {
 
 }  // namespace
 
-FileStart read_file_start(const std::string& path, std::size_t count) {
+std::optional<FileHead> read_file_head(Place& place, std::size_t count) {
   // Looked at before it is opened: opening a device can have effects of its
   // own, and opening a pipe waits for a writer.
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? FileStart{} : unreadable(errno);
+  if (stat(place.path.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return unreadable(place, errno);
+    place.why_not = "is not there";
+    return std::nullopt;
   }
-  if (S_ISDIR(status.st_mode)) return FileStart(FileStart::Kind::folder);
-  if (!S_ISREG(status.st_mode))
-    return FileStart(FileStart::Kind::special, special_kind(status.st_mode));
+  if (!S_ISREG(status.st_mode)) return not_regular(place, status.st_mode);
   // Not blocking and never the controlling terminal, should it have become
   // something else since.
-  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file) return unreadable(errno);
-  if (fstat(file.get(), &status) != 0) return unreadable(errno);
-  if (!S_ISREG(status.st_mode))
-    return FileStart(FileStart::Kind::special, special_kind(status.st_mode));
+  const UniqueFd file(open(place.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file) return unreadable(place, errno);
+  if (fstat(file.get(), &status) != 0) return unreadable(place, errno);
+  if (!S_ISREG(status.st_mode)) return not_regular(place, status.st_mode);
 
-  FileStart start(FileStart::Kind::file);
-  start.size = static_cast<std::uint64_t>(status.st_size);
-  start.bytes.resize(count);
+  FileHead head{std::vector<unsigned char>(count), static_cast<std::uint64_t>(status.st_size)};
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t read_now = read(file.get(), start.bytes.data() + got, count - got);
+    const ssize_t read_now = read(file.get(), head.bytes.data() + got, count - got);
     if (read_now < 0 && errno == EINTR) continue;
-    if (read_now < 0) return unreadable(errno);
+    if (read_now < 0) return unreadable(place, errno);
     if (read_now == 0) break;
     got += static_cast<std::size_t>(read_now);
   }
-  start.bytes.resize(got);
-  return start;
+  head.bytes.resize(got);
+  return head;
 }
 
 std::optional<std::string> program_file() { return program_file("/proc/self/exe"); }
@@ -78,17 +82,17 @@ std::optional<std::string> program_file(const std::string& self_link) {
   // full path when it was started by one. A relative name would depend on
   // the current folder, and is not used.
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&read_file_start), &info) != 0 &&
+  if (dladdr(reinterpret_cast<const void*>(&read_file_head), &info) != 0 &&
       info.dli_fname != nullptr && info.dli_fname[0] == '/') {
     return std::string(info.dli_fname);
   }
   return std::nullopt;
 }
 
-std::vector<SearchPlace> system_places(const std::string& name) {
-  // Where the system keeps libraries: LD_LIBRARY_PATH, ld.so.cache and the
-  // system folders.
-  return {{"the system's library search for " + name, std::nullopt, true}};
+std::vector<Place> system_folders(const std::optional<std::string>& /*own_folder*/) { return {}; }
+
+std::optional<std::string> system_search(const std::string& name) {
+  return "the system's library search for " + name;
 }
 
 void* open_library(const std::string& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }

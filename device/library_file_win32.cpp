@@ -2,11 +2,9 @@
 
 #include <memory>
 
-#include "device/library_error.h"
 #include "device/library_file.h"
-#include "device/shared_library.h"
-#include "device/system_functions.h"
-#include "device/windows_text.h"
+#include "platform/system_functions.h"
+#include "platform/windows_text.h"
 
 namespace dalvenix::device {
 namespace {
@@ -15,8 +13,9 @@ struct HandleCloser {
   void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
 };
 
-FileStart unreadable(DWORD error, const std::string& path) {
-  return FileStart(FileStart::Kind::unreadable, system_message(error, path));
+std::nullopt_t unreadable(Place& place, DWORD error) {
+  place.why_not = "cannot be read: " + system_message(error, place.path);
+  return std::nullopt;
 }
 
 // A text the system writes into a buffer, asking again while it does not fit.
@@ -67,41 +66,47 @@ DWORD load_flags() {
 
 }  // namespace
 
-FileStart read_file_start(const std::string& path, std::size_t count) {
-  const std::wstring wide = widen(path);
+std::optional<FileHead> read_file_head(Place& place, std::size_t count) {
+  const std::wstring wide = widen(place.path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                        error == ERROR_INVALID_DRIVE;
-    return absent ? FileStart{} : unreadable(error, path);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+        error != ERROR_INVALID_DRIVE) {
+      return unreadable(place, error);
+    }
+    place.why_not = "is not there";
+    return std::nullopt;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileStart(FileStart::Kind::folder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    place.why_not = "is a folder, not a library";
+    return std::nullopt;
+  }
   const HANDLE opened = CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return unreadable(GetLastError(), path);
+  if (opened == INVALID_HANDLE_VALUE) return unreadable(place, GetLastError());
   const std::unique_ptr<void, HandleCloser> file(opened);
-  if (GetFileType(file.get()) != FILE_TYPE_DISK)
-    return FileStart(FileStart::Kind::special, "a device");
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    place.why_not = "is a device, not a library";
+    return std::nullopt;
+  }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return unreadable(GetLastError(), path);
+  if (!GetFileSizeEx(file.get(), &size)) return unreadable(place, GetLastError());
 
-  FileStart start(FileStart::Kind::file);
-  start.size = static_cast<std::uint64_t>(size.QuadPart);
-  start.bytes.resize(count);
+  FileHead head{std::vector<unsigned char>(count), static_cast<std::uint64_t>(size.QuadPart)};
   std::size_t got = 0;
   while (got < count) {
     DWORD read_now = 0;
-    if (!ReadFile(file.get(), start.bytes.data() + got, static_cast<DWORD>(count - got), &read_now,
+    if (!ReadFile(file.get(), head.bytes.data() + got, static_cast<DWORD>(count - got), &read_now,
                   nullptr)) {
-      return unreadable(GetLastError(), path);
+      return unreadable(place, GetLastError());
     }
     if (read_now == 0) break;
     got += read_now;
   }
-  start.bytes.resize(got);
-  return start;
+  head.bytes.resize(got);
+  return head;
 }
 
 std::optional<std::string> program_file() {
@@ -113,17 +118,18 @@ std::optional<std::string> program_file() {
   return narrow(program);
 }
 
-std::vector<SearchPlace> system_places(const std::string& /*name*/) {
+std::vector<Place> system_folders(const std::optional<std::string>& own_folder) {
   // The program's own folder is searched first already, and not again.
-  const std::optional<std::string> own = program_folder();
-  std::vector<SearchPlace> places =
-      windows_search_folders(own.value_or(""), system_folder(), path_variable());
-  if (own) places.erase(places.begin());
-  for (SearchPlace& place : places) {
-    if (place.passed_over) place.place = "the PATH entry \"" + place.place + "\"";
+  std::vector<Place> places =
+      windows_search_folders(own_folder.value_or(""), system_folder(), path_variable());
+  if (own_folder) places.erase(places.begin());
+  for (Place& place : places) {
+    if (!place.why_not.empty()) place.path = "the PATH entry \"" + place.path + "\"";
   }
   return places;
 }
+
+std::optional<std::string> system_search(const std::string& /*name*/) { return std::nullopt; }
 
 void* open_library(const std::string& file) {
   return static_cast<void*>(LoadLibraryExW(widen(file).c_str(), nullptr, load_flags()));

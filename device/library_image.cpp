@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "device/library_file.h"
-
 namespace dalvenix::device {
 namespace {
 
@@ -178,42 +176,16 @@ std::string describe(const Machine& machine) {
          "-bit";
 }
 
-// The last part of a path, after its last separator (a slash, on Windows also
-// a backslash): "dalvenix.dll" of "C:\Panel\dalvenix.dll".
-std::string_view file_name(std::string_view path) {
-  const std::size_t separator = path.find_last_of(kPathSeparators);
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
 }  // namespace
 
-std::optional<Machine> this_program_machine() {
-  static const std::optional<Machine> machine = []() -> std::optional<Machine> {
-    const std::optional<std::string> program = program_file();
-    if (!program) return std::nullopt;
-    const FileStart start = read_file_start(*program, kHeadSize);
-    const std::optional<Image> image = image_in(start.bytes, start.size);
-    if (!image) return std::nullopt;
-    return image->machine;
-  }();
-  return machine;
-}
-
-std::optional<std::string> reason_not_to_load(const std::string& file, ImageFormat expected,
-                                              const std::optional<Machine>& program) {
-  const FileStart start = read_file_start(file, kHeadSize);
-  switch (start.kind) {
-    case FileStart::Kind::absent: return "is not there";
-    case FileStart::Kind::folder: return "is a folder, not a library";
-    case FileStart::Kind::special: return "is " + start.problem + ", not a library";
-    case FileStart::Kind::unreadable: return "cannot be read: " + start.problem;
-    case FileStart::Kind::file: break;
-  }
-  return reason_in_headers(start.bytes, start.size, file, expected, program);
+std::optional<Machine> machine_in(std::span<const unsigned char> start, std::uint64_t size) {
+  const std::optional<Image> image = image_in(start, size);
+  if (!image) return std::nullopt;
+  return image->machine;
 }
 
 std::optional<std::string> reason_in_headers(std::span<const unsigned char> start,
-                                             std::uint64_t size, std::string_view file,
+                                             std::uint64_t size, std::string_view name,
                                              ImageFormat expected,
                                              const std::optional<Machine>& program) {
   if (start.empty()) return "is an empty file, not a library";
@@ -228,7 +200,7 @@ std::optional<std::string> reason_in_headers(std::span<const unsigned char> star
     const std::string needed = describe(*program);
     return (known_machine ? "is a " : "is a library for ") + describe(image->machine) +
            (known_machine ? " library" : "") + "; this program is " + needed + " and needs the " +
-           needed + " " + std::string(file_name(file));
+           needed + " " + std::string(name);
   }
   if (image->needed > size) {
     return "is cut short: it has " + grouped(size) + " of the " + grouped(image->needed) +

@@ -1,3 +1,5 @@
+// The folders the Windows binding searches, worked out from text alone, so
+// that the order is the same, and can be checked, on every system.
 #include <algorithm>
 
 #include "device/library_file.h"
@@ -38,16 +40,16 @@ bool is_full_windows_path(std::string_view path) {
 
 }  // namespace
 
-std::vector<SearchPlace> windows_search_folders(std::string_view program_folder,
-                                                std::string_view system_folder,
-                                                std::string_view path_variable) {
-  std::vector<SearchPlace> folders;
+std::vector<Place> windows_search_folders(std::string_view program_folder,
+                                          std::string_view system_folder,
+                                          std::string_view path_variable) {
+  std::vector<Place> folders;
   std::vector<std::string> keys;
   const auto add = [&](std::string_view folder) {
     std::string key = folder_key(folder);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
     keys.push_back(std::move(key));
-    folders.push_back({std::string(folder), std::nullopt});
+    folders.push_back({std::string(folder), {}});
   };
   if (!program_folder.empty()) add(program_folder);
   if (!system_folder.empty()) add(system_folder);

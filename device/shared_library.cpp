@@ -1,12 +1,10 @@
 #include "device/shared_library.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "device/library_error.h"
 #include "device/library_file.h"
-#include "device/library_image.h"
 
 namespace dalvenix::device {
 namespace {
@@ -22,61 +20,61 @@ std::string joined(std::string_view folder, std::string_view name) {
   return path;
 }
 
+// The last part of a path, after its last separator: "dalvenix.dll" of
+// "C:\Panel\dalvenix.dll".
+std::string_view file_name(std::string_view path) {
+  const std::size_t separator = path.find_last_of(kPathSeparators);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 // Loads the file if it is a library for this program; otherwise notes why
 // not and returns null, so that the search goes on. A library for this
 // program that fails to load ends the search: it is the one that was meant.
-void* load_candidate(const std::string& file, const std::string& name,
-                     std::vector<LoadAttempt>& attempts) {
-  if (auto reason = reason_not_to_load(file, kOwnFormat, this_program_machine())) {
-    attempts.push_back({file, std::move(*reason)});
+void* load_candidate(Place place, const std::string& name, std::vector<Place>& attempts) {
+  if (auto reason = reason_not_to_load(place.path, kOwnFormat, this_program_machine())) {
+    attempts.push_back({std::move(place.path), std::move(*reason)});
     return nullptr;
   }
-  if (void* handle = open_library(file)) return handle;
-  attempts.push_back({file, "cannot be loaded: " + open_error(file)});
+  if (void* handle = open_library(place.path)) return handle;
+  place.why_not = "cannot be loaded: " + open_error(place.path);
+  attempts.push_back(std::move(place));
   throw LibraryLoadError(name, std::move(attempts));
 }
 
-// The search that open_library_file describes; the loaded library.
+// The search that the SharedLibrary constructor describes; the loaded library.
 void* load(const std::string& name) {
-  std::vector<LoadAttempt> attempts;
-  if (const auto folder = program_folder()) {
-    if (void* handle = load_candidate(joined(*folder, name), name, attempts)) return handle;
+  std::vector<Place> attempts;
+  const std::optional<std::string> own_folder = program_folder();
+  if (own_folder) {
+    if (void* handle = load_candidate({joined(*own_folder, name), {}}, name, attempts)) {
+      return handle;
+    }
   } else {
     attempts.push_back({"the program's own folder", std::string(kProgramFileUnknown)});
   }
-  for (SearchPlace& place : system_places(name)) {
-    if (place.passed_over) {
-      attempts.push_back({std::move(place.place), std::move(*place.passed_over)});
-    } else if (!place.by_name) {
-      if (void* handle = load_candidate(joined(place.place, name), name, attempts)) return handle;
-    } else if (void* handle = open_library(name)) {
+  for (Place& folder : system_folders(own_folder)) {
+    if (!folder.why_not.empty()) {
+      attempts.push_back(std::move(folder));
+    } else if (void* handle = load_candidate({joined(folder.path, name), {}}, name, attempts)) {
       return handle;
-    } else {
-      attempts.push_back({std::move(place.place), "failed: " + open_error(name)});
     }
+  }
+  if (std::optional<std::string> search = system_search(name)) {
+    if (void* handle = open_library(name)) return handle;
+    attempts.push_back({std::move(*search), "failed: " + open_error(name)});
   }
   throw LibraryLoadError(name, std::move(attempts));
 }
 
-struct Unloader {
-  void operator()(void* handle) const noexcept { close_library(handle); }
-};
-
-// A library file held open for as long as this object lives.
-class SharedLibrary final : public EntrySource {
- public:
-  explicit SharedLibrary(std::string name) : file_(std::move(name)), handle_(load(file_)) {}
-
-  EntryPoint entry(std::string_view name) override {
-    return look_up(handle_.get(), file_, std::string(name));
-  }
-
- private:
-  std::string file_;
-  std::unique_ptr<void, Unloader> handle_;
-};
-
 }  // namespace
+
+SharedLibrary::SharedLibrary(std::string name) : name_(std::move(name)), handle_(load(name_)) {}
+
+EntryPoint SharedLibrary::entry(std::string_view name) const {
+  return look_up(handle_.get(), name_, std::string(name));
+}
+
+void SharedLibrary::Unloader::operator()(void* handle) const noexcept { close_library(handle); }
 
 std::optional<std::string> program_folder() {
   const std::optional<std::string> program = program_file();
@@ -88,10 +86,23 @@ std::optional<std::string> program_folder() {
   return folder.empty() ? std::string(1, kPathSeparators.front()) : folder;
 }
 
-EntrySourceOpener open_library_file(std::string name) {
-  return [name = std::move(name)]() -> std::unique_ptr<EntrySource> {
-    return std::make_unique<SharedLibrary>(name);
-  };
+std::optional<Machine> this_program_machine() {
+  static const std::optional<Machine> machine = []() -> std::optional<Machine> {
+    const std::optional<std::string> program = program_file();
+    if (!program) return std::nullopt;
+    Place place{*program, {}};
+    const std::optional<FileHead> head = read_file_head(place, kHeadSize);
+    return head ? machine_in(head->bytes, head->size) : std::nullopt;
+  }();
+  return machine;
+}
+
+std::optional<std::string> reason_not_to_load(const std::string& path, ImageFormat expected,
+                                              const std::optional<Machine>& program) {
+  Place place{path, {}};
+  const std::optional<FileHead> head = read_file_head(place, kHeadSize);
+  if (!head) return std::move(place.why_not);
+  return reason_in_headers(head->bytes, head->size, file_name(path), expected, program);
 }
 
 }  // namespace dalvenix::device

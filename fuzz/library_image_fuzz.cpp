@@ -75,8 +75,7 @@ std::optional<CutShort> cut_short(const std::optional<std::string>& reason) {
 
 void check(std::span<const unsigned char> bytes, ImageFormat expected,
            const std::optional<Machine>& program) {
-  const std::string file =
-      expected == ImageFormat::pe ? "C:\\Panel\\dalvenix.dll" : "/opt/panel/libdalvenix.so";
+  const std::string file = expected == ImageFormat::pe ? "dalvenix.dll" : "libdalvenix.so";
   const auto reason = reason_in_headers(bytes, bytes.size(), file, expected, program);
   if (reason && reason->empty()) fail("an empty reason", reason, {});
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "device/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace dalvenix::qt {
 
@@ -41,8 +41,8 @@ class CloseOnSignals {
   void drain_and_close();
 
   std::function<void()> close_;
-  device::UniqueFd read_end_;
-  device::UniqueFd write_end_;
+  UniqueFd read_end_;
+  UniqueFd write_end_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::array<struct sigaction, kSignals.size()> previous_{};
   std::array<bool, kSignals.size()> installed_{};

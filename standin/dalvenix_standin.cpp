@@ -36,7 +36,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 
-#include "device/unique_fd.h"
+#include "platform/unique_fd.h"
 #endif
 
 #if defined(_WIN32)
@@ -158,7 +158,7 @@ File open_trace(int& error) {
   // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
   // holding the call, and the program with it, until one comes. O_NOCTTY: a
   // terminal named as the trace does not become the program's own.
-  dalvenix::device::UniqueFd fd(
+  dalvenix::UniqueFd fd(
       open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) {
     error = errno;

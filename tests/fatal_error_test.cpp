@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunGuardedDeathTest, ALongSearchIsCutInTheBoxAndWholeOnTheErrorStream) {
   // A search through 65 folders, as a long PATH gives on Windows.
-  std::vector<device::LoadAttempt> attempts;
+  std::vector<device::Place> attempts;
   for (int folder = 1; folder <= 65; ++folder) {
     attempts.push_back({"C:\\Folder" + std::to_string(folder) + "\\dalvenix.dll", "is not there"});
   }

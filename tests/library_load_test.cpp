@@ -18,7 +18,6 @@
 #include "device/dalvenix_library.h"
 #include "device/library_error.h"
 #include "device/library_file.h"
-#include "device/library_image.h"
 #include "device/shared_library.h"
 #include "scratch_folder.h"
 
@@ -341,7 +340,7 @@ TEST_P(LoadBesideTheProgram, LoadsOrNamesThePathAndWhatIsThere) {
   const std::string name = std::string("libdalvenix_") + c.name + ".so";
   const BesideTheProgram placed(name);
   ASSERT_NO_FATAL_FAILURE(put(placed.path(), c.content()));
-  DalvenixLibrary library(open_library_file(name));
+  DalvenixLibrary library(name);
   if (!c.outcome) {
     EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), 2);
     return;
@@ -353,10 +352,10 @@ TEST_P(LoadBesideTheProgram, LoadsOrNamesThePathAndWhatIsThere) {
   } catch (const LibraryLoadError& error) {
     EXPECT_EQ(error.file(), name);
     ASSERT_EQ(error.attempts().size(), c.ends_search ? 1U : 2U) << error.what();
-    EXPECT_EQ(error.attempts()[0].place, place);
-    EXPECT_THAT(error.attempts()[0].outcome, HasSubstr(*c.outcome));
+    EXPECT_EQ(error.attempts()[0].path, place);
+    EXPECT_THAT(error.attempts()[0].why_not, HasSubstr(*c.outcome));
     EXPECT_THAT(error.what(), HasSubstr("cannot load " + name));
-    EXPECT_THAT(error.what(), HasSubstr(place + " " + error.attempts()[0].outcome));
+    EXPECT_THAT(error.what(), HasSubstr(place + " " + error.attempts()[0].why_not));
   }
 }
 
@@ -403,17 +402,17 @@ TEST(ProgramFolder, WithoutProcComesFromTheProgramsOwnCode) {
 
 TEST(ProgramFolder, AnotherMachinesLibraryBesideTheProgramIsNamedWithItsMachine) {
   const BesideTheProgram other("libdalvenix_aarch64.so", elf_header(kElfAarch64, 2));
-  DalvenixLibrary library(open_library_file("libdalvenix_aarch64.so"));
+  DalvenixLibrary library("libdalvenix_aarch64.so");
   try {
     library.dvn_find(0, 0, 0, 0);
     FAIL() << "no error";
   } catch (const LibraryLoadError& error) {
     ASSERT_EQ(error.attempts().size(), 2U) << error.what();
-    EXPECT_EQ(error.attempts()[0].place, other.path().string());
-    EXPECT_EQ(error.attempts()[0].outcome,
+    EXPECT_EQ(error.attempts()[0].path, other.path().string());
+    EXPECT_EQ(error.attempts()[0].why_not,
               "is a 64-bit ARM library; this program is 64-bit x86 and needs the 64-bit x86 "
               "libdalvenix_aarch64.so");
-    EXPECT_THAT(error.attempts()[1].place, HasSubstr("the system's library search"));
+    EXPECT_THAT(error.attempts()[1].path, HasSubstr("the system's library search"));
   }
 }
 

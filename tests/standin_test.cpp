@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "device/dalvenix_library.h"
-#include "device/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "trace_file.h"
 
 namespace dalvenix::device {
@@ -209,7 +209,7 @@ std::filesystem::path fifo_in_temp() {
 
 TEST_F(StandIn, AFifoWithAReaderGetsEveryLine) {
   const std::filesystem::path fifo = fifo_in_temp();
-  const device::UniqueFd reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   ASSERT_TRUE(reader) << "cannot open " << fifo;
   setenv("DALVENIX_SIM_TRACE", fifo.c_str(), 1);
   ::testing::internal::CaptureStderr();

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "device/windows_text.h"
 #include "panel/control_table.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 #include "win32/window_text.h"
 

@@ -1,6 +1,6 @@
 #include "win32/dpi.h"
 
-#include "device/system_functions.h"
+#include "platform/system_functions.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {

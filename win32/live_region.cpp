@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {

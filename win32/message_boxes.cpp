@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "device/windows_text.h"
 #include "panel/main_window.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32 {

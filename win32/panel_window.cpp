@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "win32/accessibility.h"
 #include "win32/dpi.h"
 #include "win32/layout.h"

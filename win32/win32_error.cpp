@@ -1,6 +1,6 @@
 #include "win32/win32_error.h"
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace dalvenix::win32 {
 

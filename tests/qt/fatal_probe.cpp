@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,9 +28,8 @@
 #include <vector>
 
 #include "device/dalvenix_library.h"
-#include "device/entry_source.h"
+#include "device/io_library.h"
 #include "device/library_error.h"
-#include "device/shared_library.h"
 #include "qt/close_signals.h"
 #include "qt/qt_main_window.h"
 
@@ -51,19 +51,25 @@ const char* icon_name(QMessageBox::Icon icon) {
 constexpr std::string_view kHold = "hold ";
 constexpr std::string_view kLongSearch = "65-places";
 
-// Fails as a search through 65 folders does.
-std::unique_ptr<dalvenix::device::EntrySource> search_65_places() {
-  std::vector<dalvenix::device::LoadAttempt> attempts;
-  for (int folder = 1; folder <= 65; ++folder) {
-    attempts.push_back(
-        {"/opt/folder" + std::to_string(folder) + "/libdalvenix.so", "is not there"});
+// A library whose every call fails as a search through 65 folders does.
+class SearchedIn65Places final : public dalvenix::device::IoLibrary {
+ private:
+  std::int32_t call(dalvenix::device::Entry /*entry*/, std::intptr_t /*p1*/, std::int32_t /*p2*/,
+                    std::int32_t /*p3*/, std::int32_t /*p4*/) override {
+    std::vector<dalvenix::device::Place> attempts;
+    for (int folder = 1; folder <= 65; ++folder) {
+      attempts.push_back(
+          {"/opt/folder" + std::to_string(folder) + "/libdalvenix.so", "is not there"});
+    }
+    throw dalvenix::device::LibraryLoadError("libdalvenix.so", std::move(attempts));
   }
-  throw dalvenix::device::LibraryLoadError("libdalvenix.so", std::move(attempts));
-}
+};
 
-dalvenix::device::EntrySourceOpener opener(const std::string& library) {
-  if (library == kLongSearch) return search_65_places;
-  return dalvenix::device::open_library_file(library);
+// The binding to the library file of that name, or for "65-places" the
+// library above.
+std::unique_ptr<dalvenix::device::IoLibrary> library_named(const std::string& name) {
+  if (name == kLongSearch) return std::make_unique<SearchedIn65Places>();
+  return std::make_unique<dalvenix::device::DalvenixLibrary>(name);
 }
 
 // How long a report stays up before the click that dismisses it.
@@ -108,8 +114,8 @@ int main(int argc, char* argv[]) {
     action.erase(0, kHold.size());
     report_left_up_ms = 1000;
   }
-  dalvenix::device::DalvenixLibrary library(opener(argv[1]));
-  dalvenix::qt::QtMainWindow window(library);
+  const std::unique_ptr<dalvenix::device::IoLibrary> library = library_named(argv[1]);
+  dalvenix::qt::QtMainWindow window(*library);
   // As the program sets it up.
   std::signal(SIGTERM, SIG_DFL);
   const dalvenix::qt::CloseOnSignals close_on_signals([&window] { window.close_by_signal(); });

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "device/windows_text.h"
 #include "msaa.h"
 #include "panel_fixture.h"
+#include "platform/windows_text.h"
 #include "spoken_table.h"
 #include "win32/accessibility.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32::testing {

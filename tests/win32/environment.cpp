@@ -10,7 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 #include "win32/win32_error.h"
 
 namespace dalvenix::win32::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "device/windows_text.h"
 #include "dialog_catcher.h"
 #include "panel_fixture.h"
+#include "platform/windows_text.h"
 
 namespace dalvenix::win32::testing {
 namespace {

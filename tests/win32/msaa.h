@@ -12,7 +12,7 @@
 
 #include "panel/control_table.h"
 
-#include "device/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace dalvenix::win32::testing {
 

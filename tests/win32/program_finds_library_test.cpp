@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "device/windows_text.h"
 #include "dialog_catcher.h"
 #include "environment.h"
 #include "panel/fatal_error.h"
+#include "platform/windows_text.h"
 
 namespace dalvenix::win32::testing {
 namespace {

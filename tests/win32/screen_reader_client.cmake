@@ -6,7 +6,7 @@ function(dalvenix_screen_reader_client target source_dir)
   add_executable(${target}
     ${source_dir}/tests/win32/screen_reader_client.cpp
     ${source_dir}/tests/win32/child_process.cpp
-    ${source_dir}/device/windows_text.cpp
+    ${source_dir}/platform/windows_text.cpp
     ${source_dir}/panel/control_table.cpp
     ${source_dir}/win32/win32_error.cpp)
   target_include_directories(${target} PRIVATE ${source_dir} ${source_dir}/tests

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "device/windows_text.h"
 #include "msaa.h"
 #include "panel/control_table.h"
+#include "platform/windows_text.h"
 #include "spoken_table.h"
 
 namespace dalvenix::win32::testing {

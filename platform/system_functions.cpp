@@ -1,4 +1,4 @@
-#include "device/system_functions.h"
+#include "platform/system_functions.h"
 
 namespace dalvenix::optional_function {
 namespace {

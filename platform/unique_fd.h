@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace dalvenix::device {
+namespace dalvenix {
 
 class UniqueFd {
  public:
@@ -26,4 +26,4 @@ class UniqueFd {
   int fd_;
 };
 
-}  // namespace dalvenix::device
+}  // namespace dalvenix
