@@ -1,7 +1,8 @@
-# Installing and packaging the program with the stand-in device library.
+# Installing and packaging the program with the device library.
 #
-# Windows: dalvenix-test.exe and dalvenix.dll side by side, with a text on
-# replacing the stand-in by the vendor's library and the licence.
+# Windows: dalvenix-test.exe, and the stand-in dalvenix.dll in simulator\,
+# out of the program's way, so that the vendor's library is found where it is
+# installed; a text on trying the panel with the stand-in, and the licence.
 # Linux: both in <prefix>/lib/dalvenix-test, where the program finds the
 # library beside itself; <prefix>/bin/dalvenix-test starts it from there.
 # Beside them the desktop entry, the icon, the AppStream metainfo, the man
@@ -35,7 +36,12 @@ endif()
 # Installs a target's file stripped, and its debug information, split off
 # after every build of it, into the Debug component; for the Debian package
 # the file as built. Libraries are installed without execute permission.
+# An optional fifth argument is the folder it goes to, instead of the
+# program's.
 function(dalvenix_ship target file_name strip_option kind)
+  if(ARGC GREATER 4)
+    set(ship_destination ${ARGV4})
+  endif()
   set(debug_file ${PROJECT_BINARY_DIR}/debug/${file_name}.debug)
   add_custom_command(OUTPUT ${debug_file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/debug
@@ -62,7 +68,7 @@ endfunction()
 
 if(WIN32)
   dalvenix_ship(dalvenix_test_win32 dalvenix-test.exe --strip-all PROGRAMS)
-  dalvenix_ship(dalvenix dalvenix.dll --strip-unneeded PROGRAMS)
+  dalvenix_ship(dalvenix dalvenix.dll --strip-unneeded PROGRAMS simulator)
 else()
   dalvenix_ship(dalvenix-test dalvenix-test --strip-all PROGRAMS)
   dalvenix_ship(dalvenix libdalvenix.so --strip-unneeded FILES)
@@ -120,8 +126,8 @@ else()
             DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT Runtime)
   endforeach()
   install(FILES ${generated}/gz/dalvenix-test.1.gz DESTINATION share/man/man1 COMPONENT Runtime)
-  install(FILES README.md ${generated}/copyright DESTINATION share/doc/dalvenix-test
-          COMPONENT Runtime)
+  install(FILES README.md ${generated}/copyright packaging/boards.conf.example
+          DESTINATION share/doc/dalvenix-test COMPONENT Runtime)
   install(FILES ${generated}/gz/changelog.Debian.gz DESTINATION share/doc/dalvenix-test
           COMPONENT Debian EXCLUDE_FROM_ALL)
   install(FILES packaging/lintian/dalvenix-test DESTINATION share/lintian/overrides

@@ -30,8 +30,8 @@ QString AccessibleAnnouncer::text(QAccessible::Text kind) const {
   return static_cast<const Announcer*>(object())->text();
 }
 
-// Neither focusable nor invisible: Orca leaves an object that is not showing
-// unspoken. It takes no room (rect) and nothing draws it.
+// Neither focusable nor invisible: to assistive technology it is showing, as
+// the event it raises says. It takes no room (rect) and nothing draws it.
 QAccessible::State AccessibleAnnouncer::state() const { return {}; }
 
 }  // namespace dalvenix::qt

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and opens the panel with the stand-in device library.
+# Sets up, builds and opens the panel with two simulated boards of the device
+# library (DALVENIX_SIM_DEVICES, 2 unless set).
 # Without a usable display it runs the panel on a virtual X display instead,
 # saves a screenshot of the window, closes it and exits 0.
 set -euo pipefail
@@ -12,6 +13,7 @@ cmake --preset linux-panel
 cmake --build --preset linux-panel
 
 bin=build/linux-panel/bin
+export DALVENIX_SIM_DEVICES=${DALVENIX_SIM_DEVICES-2}
 if [[ -n ${DISPLAY:-} ]] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "run-panel: opening the panel on $DISPLAY; close its window to end."
   exec "$bin/dalvenix-test"

@@ -24,6 +24,9 @@ if [[ ${1:-} != panel ]]; then
     # the accessibility test: a D-Bus session with its AT-SPI bus, read from
     # Debian's Python as a screen reader reads it
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    # the Orca test: the screen reader itself, speaking through
+    # speech-dispatcher, whose generic module writes each text to a file
+    orca speech-dispatcher espeak-ng
     # the Debian package: cpack finds the binaries with file and their
     # dependencies with dpkg-shlibdeps
     dpkg-dev file
@@ -42,6 +45,11 @@ if [[ ${1:-} != panel ]]; then
     wine64 wine32:i386 fonts-wine
     # the X extensions Wine's display driver loads when they are there
     libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3
+    # the tests against the real kernel: Debian's kernel booted in QEMU (the
+    # kernel, its headers and source are fetched by tests/vm/prepare.sh with
+    # apt-get download, not installed) with a static busybox as the
+    # initramfs's init, packed with cpio; gpiod's gpioset holds a line there
+    qemu-system-x86 busybox-static cpio xz-utils gpiod
   )
 fi
 

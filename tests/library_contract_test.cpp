@@ -27,7 +27,7 @@ void PrintTo(const LibraryFactory& factory, std::ostream* os) { *os << factory.n
 class LibraryContract : public ::testing::TestWithParam<LibraryFactory> {
  protected:
   void SetUp() override {
-    unsetenv("DALVENIX_SIM_DEVICES");
+    setenv("DALVENIX_SIM_DEVICES", "2", 1);
     library = GetParam().make(log);
     ASSERT_EQ(library->dvn_find(0, 0, 0, 0), 0);
   }

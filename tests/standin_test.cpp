@@ -1,4 +1,5 @@
-// The stand-in library's own behaviour, reached through the real binding.
+// The library's simulated boards and its trace, reached through the real
+// binding. The simulation gives two boards unless a test says otherwise.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "device/dalvenix_library.h"
 #include "platform/unique_fd.h"
+#include "scratch_folder.h"
 #include "trace_file.h"
 
 namespace dalvenix::device {
@@ -27,10 +29,16 @@ using ::testing::StartsWith;
 
 class StandIn : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("DALVENIX_SIM_DEVICES"); }
+  void SetUp() override {
+    setenv("DALVENIX_SIM_DEVICES", "2", 1);
+    // No boards file of this machine's user takes part.
+    unsetenv("DALVENIX_BOARDS");
+    setenv("XDG_CONFIG_HOME", config_home.path().c_str(), 1);
+  }
   void TearDown() override {
     library.dvn_free(0, 0, 0, 0);
     unsetenv("DALVENIX_SIM_DEVICES");
+    unsetenv("XDG_CONFIG_HOME");
   }
 
   [[nodiscard]] std::vector<std::string> trace() const { return trace_file.lines(); }
@@ -41,6 +49,7 @@ class StandIn : public ::testing::Test {
     return byte;
   }
 
+  testing::ScratchFolder config_home;
   testing::TraceFile trace_file;
   const std::filesystem::path& trace_path = trace_file.path();
   DalvenixLibrary library;
@@ -84,7 +93,7 @@ TEST_F(StandIn, RefusesPortsItDoesNotHave) {
 }
 
 struct DevicesCase {
-  const char* setting;  // nullptr: not set
+  const char* setting;  // nullptr: not set, and no boards file either
   std::int32_t find_result;
   std::int32_t devices;
   bool explained;  // a "#" line in the trace says why
@@ -97,7 +106,13 @@ void PrintTo(const DevicesCase& c, std::ostream* os) {
 class StandInDevices : public StandIn, public ::testing::WithParamInterface<DevicesCase> {};
 
 TEST_P(StandInDevices, FindsWhatTheEnvironmentAttaches) {
-  if (GetParam().setting != nullptr) setenv("DALVENIX_SIM_DEVICES", GetParam().setting, 1);
+  if (GetParam().setting != nullptr) {
+    setenv("DALVENIX_SIM_DEVICES", GetParam().setting, 1);
+  } else if (std::filesystem::exists("/etc/dalvenix-test/boards.conf")) {
+    GTEST_SKIP() << "this machine has a boards file, /etc/dalvenix-test/boards.conf";
+  } else {
+    unsetenv("DALVENIX_SIM_DEVICES");
+  }
   EXPECT_EQ(library.dvn_find(0, 0, 0, 0), GetParam().find_result);
   EXPECT_EQ(library.dvn_getdevs(0, 0, 0, 0), GetParam().devices);
   const auto lines = trace();
@@ -117,14 +132,14 @@ TEST_P(StandInDevices, FindsWhatTheEnvironmentAttaches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, StandInDevices,
-    ::testing::Values(DevicesCase{nullptr, 0, 2, false}, DevicesCase{"1", 0, 1, false},
-                      DevicesCase{"16", 0, 16, false}, DevicesCase{"0", 1, 0, false},
-                      DevicesCase{"016", 0, 16, false}, DevicesCase{"0002", 0, 2, false},
-                      DevicesCase{"00", 1, 0, false}, DevicesCase{"017", 2, 0, true},
-                      DevicesCase{"00100", 2, 0, true}, DevicesCase{"-01", 2, 0, true},
-                      DevicesCase{"17", 2, 0, true}, DevicesCase{"-1", 2, 0, true},
-                      DevicesCase{"two", 2, 0, true}, DevicesCase{"2 ", 2, 0, true},
-                      DevicesCase{"", 2, 0, true},
+    ::testing::Values(DevicesCase{nullptr, 1, 0, false}, DevicesCase{"2", 0, 2, false},
+                      DevicesCase{"1", 0, 1, false}, DevicesCase{"16", 0, 16, false},
+                      DevicesCase{"0", 1, 0, false}, DevicesCase{"016", 0, 16, false},
+                      DevicesCase{"0002", 0, 2, false}, DevicesCase{"00", 1, 0, false},
+                      DevicesCase{"017", 2, 0, true}, DevicesCase{"00100", 2, 0, true},
+                      DevicesCase{"-01", 2, 0, true}, DevicesCase{"17", 2, 0, true},
+                      DevicesCase{"-1", 2, 0, true}, DevicesCase{"two", 2, 0, true},
+                      DevicesCase{"2 ", 2, 0, true}, DevicesCase{"", 2, 0, true},
                       DevicesCase{"99999999999999999999", 2, 0, true}));
 
 TEST_F(StandIn, FindReadsTheSettingAfresh) {

@@ -54,12 +54,13 @@ end_program_test() {
 
 # Starts the program (the command given) with the stand-in's trace in
 # $work/trace.txt and its error stream in $work/err, and sets $window to its
-# window; fails if none is shown.
+# window; fails if none is shown within $program_window_seconds (20 unless
+# the script sets it).
 start_panel() {
   rm -f "$work/trace.txt" "$work/err"
   DALVENIX_SIM_TRACE="$work/trace.txt" "$@" >"$work/out" 2>"$work/err" &
   panel_pid=$!
-  window=$(wait_for_window "DALVENIX TEST") || {
+  window=$(wait_for_window "DALVENIX TEST" "${program_window_seconds:-20}") || {
     window=
     fail "no window titled DALVENIX TEST"
     return 1
@@ -122,17 +123,36 @@ $expected"
 }
 
 # check_installed_program WM-CLOSE-WINDOW PROGRAM: the installed program,
-# started from / on Xvfb: its window has its icon for the window manager,
-# and btnFind(0) finds the two boards of the stand-in installed beside it.
-# control_point is taken from the folder of WM-CLOSE-WINDOW.
+# started from / on Xvfb: its window has its icon for the window manager.
+# With nothing configured (no boards file, no simulation) btnFind(0) finds no
+# board and the "USB未接続" box comes up; with DALVENIX_SIM_DEVICES=2 the
+# library installed beside it finds two simulated boards. A boards file in
+# /etc/dalvenix-test on this machine is reported as a failure: it would take
+# part. control_point is taken from the folder of WM-CLOSE-WINDOW.
 check_installed_program() {
-  local wm_close_window=$1 program=$2 icon find_at
+  local wm_close_window=$1 program=$2 icon find_at box
   read -ra find_at <<<"$("$(dirname "$wm_close_window")/control_point" btnFind 0)"
+  [[ ! -e /etc/dalvenix-test/boards.conf ]] ||
+    fail "this machine has /etc/dalvenix-test/boards.conf; the check needs none"
+  mkdir -p "$work/empty-config"
   start_xvfb
   cd /
-  start_panel "$program" || return 0
+  start_panel env -u DALVENIX_SIM_DEVICES -u DALVENIX_BOARDS XDG_CONFIG_HOME="$work/empty-config" \
+    "$program" || return 0
   icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 200 || true)
   [[ $icon == *"Icon ("* ]] || fail "the installed program's window has no icon: $icon"
+  click "${find_at[@]}"
+  if box=$(wait_for_window "DALVENIX"); then
+    wait_for_trace 1
+    dismiss_box "$box"
+  else
+    fail "nothing configured, yet no \"USB未接続\" box came up"
+  fi
+  "$wm_close_window" "$window"
+  expect_exit 0
+  expect_trace "dvn_find(0, 0, 0, 0) = 1" "dvn_free(0, 0, 0, 0) = 0"
+
+  start_panel env DALVENIX_SIM_DEVICES=2 "$program" || return 0
   click "${find_at[@]}"
   wait_for_trace 2
   "$wm_close_window" "$window"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it, run by hand as root (it installs
 # into the system, so no test runs it): installs the .deb with apt, starts
-# the installed program on Xvfb and checks that its window has the icon and
-# that it finds the stand-in's two boards, purges the package and checks
+# the installed program on Xvfb and checks that its window has the icon, that
+# with nothing configured it finds no board ("USB未接続") and that it finds two
+# simulated boards when asked for them, purges the package and checks
 # that nothing it put down is left behind.
 #
 # Usage: apt_round_trip.sh PACKAGE.deb WM-CLOSE-WINDOW

@@ -4,12 +4,14 @@ what they hold:
 
 - Windows: the ZIP holds exactly the folder dalvenix-test-<version>-win32/
   with dalvenix-test.exe (stripped, under 300 KB, with its icon, authors and
-  copyright), the stand-in dalvenix.dll, README.txt and LICENSE.txt; the -dbg
-  ZIP the same folder with their debug information.
+  copyright), the stand-in dalvenix.dll in simulator\ (never beside the
+  program, where it would stand in front of the vendor's library), README.txt
+  saying how to try the panel with it, and LICENSE.txt; the -dbg ZIP the same
+  folder with their debug information.
 - Linux: the .tar.gz holds the folder dalvenix-test-<version>-linux-<cpu>/
   with the launcher, the program and the stand-in (stripped), the desktop
   entry, the icons, the AppStream metainfo, the man page, the README, the
-  copyright file and LICENSE.txt; the -dbg archive the same folder with their
+  copyright file, the example boards file and LICENSE.txt; the -dbg archive the same folder with their
   debug information. The .deb holds the same under /usr, without LICENSE.txt
   but with changelog.Debian.gz, names its dependencies and has no maintainer
   scripts; the -dbgsym package holds the debug information under
@@ -100,20 +102,23 @@ def check_windows(args, out, unpacked, build_paths):
         fail(f"{zip_path.name} is not named dalvenix-test-<version>-win32 or -win64")
     expect_files(zip_path.name, archive_files(zip_path),
                  [f"{folder}/{n}" for n in ("README.txt", "LICENSE.txt", "dalvenix-test.exe",
-                                            "dalvenix.dll")])
+                                            "simulator/dalvenix.dll")])
     expect_files(debug_zip.name, archive_files(debug_zip),
                  [f"{folder}/{n}" for n in (".debug/dalvenix-test.exe.debug",
-                                            ".debug/dalvenix.dll.debug", "LICENSE.txt")])
+                                            "simulator/.debug/dalvenix.dll.debug",
+                                            "LICENSE.txt")])
     with zipfile.ZipFile(zip_path) as z:
         z.extractall(unpacked)
     with zipfile.ZipFile(debug_zip) as z:
         z.extractall(unpacked / "dbg")
     tree = unpacked / folder
     expect_stripped(args.objdump, tree / "dalvenix-test.exe")
-    expect_stripped(args.objdump, tree / "dalvenix.dll")
-    for name in ("dalvenix-test.exe", "dalvenix.dll"):
+    expect_stripped(args.objdump, tree / "simulator" / "dalvenix.dll")
+    for name in ("dalvenix-test.exe", "simulator/dalvenix.dll"):
+        place, _, file_name = name.rpartition("/")
         expect_no_build_path(tree / name, build_paths)
-        expect_no_build_path(unpacked / "dbg" / folder / ".debug" / f"{name}.debug", build_paths)
+        expect_no_build_path(unpacked / "dbg" / folder / place / ".debug" / f"{file_name}.debug",
+                             build_paths)
 
     program = (tree / "dalvenix-test.exe").read_bytes()
     print(f"dalvenix-test.exe in the ZIP: {len(program)} bytes")
@@ -140,8 +145,11 @@ def check_windows(args, out, unpacked, build_paths):
             fail(f'the version resource\'s {key} is "{found}", expected "{value}"')
 
     readme = (tree / "README.txt").read_text(encoding="utf-8")
-    if "vendor's dalvenix.dll" not in readme:
-        fail("README.txt does not tell how to use the vendor's dalvenix.dll")
+    words = " ".join(readme.split())
+    if "vendor's device library, dalvenix.dll, where Windows finds it" not in words:
+        fail("README.txt does not say that the vendor's dalvenix.dll is found where installed")
+    if "copy simulator\\dalvenix.dll into this folder, beside dalvenix-test.exe" not in words:
+        fail("README.txt does not tell how to try the panel with simulator\\dalvenix.dll")
     if "Windows 7 or later" not in readme:
         fail("README.txt does not say which Windows it needs (Windows 7 or later)")
     for text in ("README.txt", "LICENSE.txt"):
@@ -168,7 +176,8 @@ def check_linux(args, out, unpacked, build_paths):
                      "share/applications/dalvenix-test.desktop",
                      "share/metainfo/org.dalvenix_test.panel.metainfo.xml",
                      "share/man/man1/dalvenix-test.1.gz", "share/doc/dalvenix-test/README.md",
-                     "share/doc/dalvenix-test/copyright"] + icons
+                     "share/doc/dalvenix-test/copyright",
+                     "share/doc/dalvenix-test/boards.conf.example"] + icons
     debug_files = ["lib/dalvenix-test/.debug/dalvenix-test.debug",
                    "lib/dalvenix-test/.debug/libdalvenix.so.debug"]
     debug_archive = find_one(out, "dalvenix-test-*-linux-*-dbg.tar.gz")

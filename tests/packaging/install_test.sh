@@ -3,8 +3,9 @@
 # the layout, the desktop entry and the AppStream metainfo as their own
 # validators see them, the stripped files and their debug links, the
 # hardening of the program and the library, and the installed program itself
-# on Xvfb: started through <prefix>/bin, it shows its icon, finds the stand-in
-# library and dvn_find finds 2.
+# on Xvfb: started through <prefix>/bin, it shows its icon; with nothing
+# configured its library finds no board ("USB未接続"), with
+# DALVENIX_SIM_DEVICES=2 it finds two simulated ones.
 #
 # Usage: install_test.sh BUILD-DIR WM-CLOSE-WINDOW
 set -euo pipefail
@@ -24,7 +25,8 @@ private=$prefix/lib/dalvenix-test
 for file in bin/dalvenix-test lib/dalvenix-test/dalvenix-test lib/dalvenix-test/libdalvenix.so \
   lib/dalvenix-test/.debug/dalvenix-test.debug lib/dalvenix-test/.debug/libdalvenix.so.debug \
   share/applications/dalvenix-test.desktop share/doc/dalvenix-test/README.md \
-  share/doc/dalvenix-test/copyright share/man/man1/dalvenix-test.1.gz \
+  share/doc/dalvenix-test/copyright share/doc/dalvenix-test/boards.conf.example \
+  share/man/man1/dalvenix-test.1.gz \
   share/metainfo/org.dalvenix_test.panel.metainfo.xml \
   share/icons/hicolor/scalable/apps/dalvenix-test.svg; do
   [[ -e $prefix/$file ]] || fail "$file is not installed"
@@ -72,7 +74,10 @@ done
 for file in dalvenix-test libdalvenix.so; do
   dynamic=$(readelf -dW "$private/$file")
   [[ $dynamic == *BIND_NOW* ]] || fail "$file is not linked with -z now"
-  readelf -lW "$private/$file" 2>/dev/null | grep -q GNU_RELRO || fail "$file has no RELRO segment"
+  # Read whole before grep -q, which stops at the first match: a pipe into it
+  # would make readelf end on SIGPIPE, a failure under pipefail.
+  segments=$(readelf -lW "$private/$file" 2>/dev/null)
+  grep -q GNU_RELRO <<<"$segments" || fail "$file has no RELRO segment"
   [[ $dynamic != *RUNPATH* && $dynamic != *"(RPATH)"* ]] || fail "$file has a RUNPATH or RPATH"
   symbols=$(readelf --dyn-syms -W "$private/$file")
   [[ $symbols == *__stack_chk_fail* ]] || fail "$file is not built with stack protection"
@@ -80,7 +85,10 @@ done
 # Checked functions: the library formats its trace with snprintf, which
 # _FORTIFY_SOURCE turns into the checked call. The program's own code calls
 # nothing that has a checked form, so its compile commands tell instead.
-readelf --dyn-syms -W "$private/libdalvenix.so" | grep -qE "__[a-z]+_chk@" ||
+# Read whole first: grep -q stops at the first match, and readelf, writing
+# on into the closed pipe, would fail the pipeline.
+symbols=$(readelf --dyn-syms -W "$private/libdalvenix.so")
+grep -qE "__[a-z]+_chk@" <<<"$symbols" ||
   fail "libdalvenix.so calls no checked (_FORTIFY_SOURCE) function"
 commands=$(grep -F '"command":' "$build/compile_commands.json")
 for source in main_qt.cpp qt/qt_main_window.cpp panel/main_window.cpp device/shared_library.cpp; do
@@ -94,7 +102,7 @@ done
 
 # The installed program, started through bin/ from elsewhere, with its icon
 # (every size the build rendered, for the window manager): btnFind(0) finds
-# the two boards of the stand-in beside it.
+# no board with nothing configured, and two with DALVENIX_SIM_DEVICES=2.
 check_installed_program "$wm_close_window" "$prefix/bin/dalvenix-test"
 
 end_program_test "the install is complete, stripped, hardened and runs"

@@ -3,8 +3,9 @@ does, and checks what it says for each of the 16 focusable controls: role,
 name, description and value as tests/data/spoken.tsv has them, and that no
 label names a field. Checks that the window is a frame named by its title
 with the announcer, a notification, among its children. Then types into a
-field and presses buttons through the bus, clicks btnInp(0) with the mouse
-and checks that the bus reports the value it read.
+field and presses buttons through the bus, clicks btnInp(0) with the mouse,
+moves a bar through the bus and checks that the bus reports the values and
+that each result is announced: a notification shows, named by it.
 
 Usage: accessibility_bus_test.py PROGRAM WORK-DIR
 Prints the list a screen reader gets; exits 1 on any difference.
@@ -19,7 +20,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 ROLES = {"button": "push button", "scroll bar": "scroll bar", "text": "text"}
 VALUES = {"button": None, "scroll bar": "0 (0 to 12)", "text": "00"}
@@ -56,11 +57,23 @@ def fail(message):
 def wait_for(condition, seconds=20):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        # Delivers the bus's events to their listeners.
+        while GLib.MainContext.default().iteration(False):
+            pass
         result = condition()
         if result:
             return result
         time.sleep(0.1)
     return None
+
+
+# What notifications the program has raised as showing, by their name.
+announced = []
+
+
+def on_showing(event):
+    if event.detail1 and event.source.get_role_name() == "notification":
+        announced.append(event.source.get_name())
 
 
 def find_application(name):
@@ -131,7 +144,7 @@ def main():
     trace = os.path.join(work, "trace.txt")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DALVENIX_SIM_TRACE=trace)
-    environment["DALVENIX_SIM_DEVICES"] = "2"
+    environment["DALVENIX_SIM_DEVICES"] = "2"  # two simulated boards
     panel = subprocess.Popen([program], env=environment)
     try:
         check(panel, trace)
@@ -210,7 +223,13 @@ def check(panel, trace):
     Atspi.EditableText.set_text_contents(out_port0, "3c")
     if not wait_for(lambda: text_of(out_port0) == "3c", 5):
         fail(f"OutData, device 0, port 0 reads {text_of(out_port0)!r} after typing 3c")
+    listener = Atspi.EventListener.new(on_showing)
+    listener.register("object:state-changed:showing")
     press(by_name["dvn_out, device 0"])
+    # The result is announced: a notification shows with it as its name.
+    written = "OutData written, device 0: port 0 3c, port 1 00"
+    if not wait_for(lambda: written in announced, 5):
+        fail(f"pressing dvn_out, device 0 announced {announced}, expected {written!r}")
     # A mouse click on btnInp(0), where the bus says it is.
     extents = by_name["dvn_inp, device 0"].get_extents(Atspi.CoordType.SCREEN)
     if not wait_for(lambda: "dvn_out(0, 60, 0, 0) = 0" in trace_lines(trace), 5):
@@ -223,6 +242,11 @@ def check(panel, trace):
     else:
         print("After typing 3c into OutData, device 0, port 0, pressing dvn_out, device 0 and "
               "clicking dvn_inp, device 0, the bus reports InpData, device 0, port 0 as 3C")
+    read = "InpData read, device 0: port 0 3C, port 1 00"
+    if not wait_for(lambda: read in announced, 5):
+        fail(f"clicking dvn_inp, device 0 announced {announced}, expected {read!r}")
+    else:
+        print(f"Announced on the bus: {announced}")
 
     # The bar's value as the bus reports it after a change through the bus.
     bar = by_name["Bar level, device 1"]
@@ -232,6 +256,9 @@ def check(panel, trace):
     out_device1 = by_name["OutData, device 1, port 0"]
     if not wait_for(lambda: text_of(out_device1) == "FF", 5):
         fail(f"OutData, device 1, port 0 reads {text_of(out_device1)!r} at bar level 12")
+    bar_written = "OutData written, device 1: port 0 FF, port 1 0F"
+    if not wait_for(lambda: bar_written in announced, 5):
+        fail(f"the bar at level 12 announced {announced}, expected {bar_written!r}")
     if panel.poll() is not None:
         fail(f"the program ended with status {panel.returncode}")
 

@@ -37,7 +37,11 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { panel_ = std::make_unique<StandInPanel>(); }
+  void init() {
+    panel_ = std::make_unique<StandInPanel>();
+    // Two boards, read when the library loads on the first click.
+    qputenv("DALVENIX_SIM_DEVICES", "2");
+  }
   void cleanup() { panel_.reset(); }
 
   void everyFocusableControlIsNamedAndDescribed_data() {
@@ -176,7 +180,6 @@ class AccessibilityTest : public QObject {
   // it was. (The offscreen platform raises no accessibility events; the Orca
   // test hears them spoken.)
   void eachResultIsAnnouncedWhereTheUserIs() {
-    qputenv("DALVENIX_SIM_DEVICES", "2");  // read when the library loads
     auto& window = panel_->window();
     QAccessibleInterface& frame = *QAccessible::queryAccessibleInterface(&window);
     QAccessibleInterface& announcer = *frame.child(frame.childCount() - 1);

@@ -114,7 +114,7 @@ class ShownPanel {
 // The panel on the real binding, which loads the real stand-in library from
 // the tests' folder, with the stand-in's trace.
 struct StandInPanel {
-  StandInPanel() { qunsetenv("DALVENIX_SIM_DEVICES"); }
+  StandInPanel() { qputenv("DALVENIX_SIM_DEVICES", "2"); }
   TraceFile trace;
   device::DalvenixLibrary library;
   ShownPanel panel{library};

@@ -12,6 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/program_on_xvfb.sh
 source "$here/../lib/program_on_xvfb.sh"
 begin_program_test
+# Two simulated boards, unless a case says otherwise.
+export DALVENIX_SIM_DEVICES=2
 
 # With the "USB未接続" box up: the program goes on and has called nothing more.
 expect_waiting_for_box() {
@@ -81,7 +83,7 @@ dismiss_box "$box"
 "$bin/wm_close_window" "$window"
 expect_exit 0
 expect_trace "dvn_find(0, 0, 0, 0) = 1" "dvn_free(0, 0, 0, 0) = 0"
-unset DALVENIX_SIM_DEVICES
+export DALVENIX_SIM_DEVICES=2
 
 echo "program_test: closed while a message box is up"
 export DALVENIX_SIM_DEVICES=0
@@ -94,7 +96,7 @@ expect_waiting_for_box
 dismiss_box "$box"
 expect_exit 0
 expect_trace "dvn_find(0, 0, 0, 0) = 1" "dvn_free(0, 0, 0, 0) = 0"
-unset DALVENIX_SIM_DEVICES
+export DALVENIX_SIM_DEVICES=2
 
 # A logout (SIGHUP or SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT)
 # close the window as its close button does. A script's background commands
@@ -117,7 +119,7 @@ for signal in TERM HUP INT; do
   dismiss_box "$box"
   expect_exit 0
   expect_trace "dvn_find(0, 0, 0, 0) = 1" "dvn_free(0, 0, 0, 0) = 0"
-  unset DALVENIX_SIM_DEVICES
+  export DALVENIX_SIM_DEVICES=2
 done
 
 echo "program_test: no library beside the program"

@@ -1,7 +1,8 @@
 // Where dalvenix-test.exe looks for dalvenix.dll: the program alone in a
 // folder of its own, started in another folder, with libraries placed
-// beside it, in the current folder, in the system folder (SysWOW64 for the
-// 32-bit program on 64-bit Windows) and in folders on PATH. Btn Find's click
+// beside it, in its simulator\ folder (as the ZIP has the stand-in), in the
+// current folder, in the system folder (SysWOW64 for the 32-bit program on
+// 64-bit Windows) and in folders on PATH. Btn Find's click
 // is its first library call; the trace tells which library answered it, or
 // the fatal report names every place tried.
 #include <windows.h>
@@ -37,7 +38,7 @@ const std::wstring kCaption = L"DALVENIX TEST";
 
 // The places a test puts files in. Wine's system folder is the test's to
 // write in; a test removes what it put there.
-enum class Place : std::uint8_t { beside, current, a, b, system };
+enum class Place : std::uint8_t { beside, simulator, current, a, b, system };
 
 // What a test puts there, named dalvenix.dll.
 enum class Content : std::uint8_t {
@@ -208,6 +209,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
   const std::wstring& folder_of(Place place) const {
     switch (place) {
       case Place::beside: return home.path().native();
+      case Place::simulator: return simulator;
       case Place::current: return current.path().native();
       case Place::a: return a.path().native();
       case Place::b: return b.path().native();
@@ -222,6 +224,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
     const std::wstring target = library_in(place);
     const std::wstring standin = program_folder() + L"\\dalvenix.dll";
     if (place == Place::system) placed_in_system = true;
+    if (place == Place::simulator) CreateDirectoryW(simulator.c_str(), nullptr);
     switch (content) {
       case Content::standin: ASSERT_TRUE(CopyFileW(standin.c_str(), target.c_str(), FALSE)); break;
       case Content::planted:
@@ -264,6 +267,7 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
   std::wstring filled(std::wstring text) const {
     const std::pair<std::wstring_view, std::wstring> names[] = {
         {L"{beside}", library_in(Place::beside)},
+        {L"{simulator}", library_in(Place::simulator)},
         {L"{current}", library_in(Place::current)},
         {L"{a}", library_in(Place::a)},
         {L"{b}", library_in(Place::b)},
@@ -283,6 +287,8 @@ class LibrarySearch : public ::testing::TestWithParam<SearchCase> {
   TraceFile trace;
   ScopedVariable devices{L"DALVENIX_SIM_DEVICES", L"2"};
   ScratchFolder home;
+  // The ZIP's folder for the stand-in, beside the program.
+  const std::wstring simulator = home.path().native() + L"\\simulator";
   ScratchFolder current;
   ScratchFolder a;
   ScratchFolder b;
@@ -406,6 +412,26 @@ INSTANTIATE_TEST_SUITE_P(
                    Loaded::planted},
         SearchCase{"beside_the_program_before_the_system_folder",
                    {{Place::beside, Content::standin}, {Place::system, Content::planted}},
+                   {},
+                   Loaded::standin},
+        // As the ZIP unpacks: the stand-in in simulator\, none beside the
+        // program. The vendor's library in the system folder is found, and
+        // the stand-in is never loaded from simulator\; copied beside the
+        // program, as README.txt says, it answers.
+        SearchCase{"the_zips_program_finds_the_system_folders_library",
+                   {{Place::simulator, Content::standin}, {Place::system, Content::planted}},
+                   {},
+                   Loaded::planted},
+        SearchCase{"the_zips_program_with_no_library_installed",
+                   {{Place::simulator, Content::standin}},
+                   {},
+                   Loaded::none,
+                   {L"{beside} is not there", L"{system} is not there"},
+                   {L"{simulator}"}},
+        SearchCase{"the_zips_stand_in_copied_beside_the_program",
+                   {{Place::simulator, Content::standin},
+                    {Place::beside, Content::standin},
+                    {Place::system, Content::planted}},
                    {},
                    Loaded::standin},
         SearchCase{"the_other_architectures_library_in_the_system_folder",
