@@ -15,6 +15,7 @@
 #include "panel/control_table.h"
 #include "platform/windows_text.h"
 #include "win32/win32_error.h"
+#include "win32/window_text.h"
 
 namespace dalvenix::win32 {
 namespace {
@@ -23,6 +24,9 @@ using Microsoft::WRL::ComPtr;
 using panel::ControlKind;
 
 constexpr UINT_PTR kSubclassId = 1;
+// The subclass's data for a static named by its text rather than a control
+// of the table.
+constexpr std::size_t kNamedByItsText = panel::kControls.size();
 
 bool is_self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -47,11 +51,15 @@ LONG role_of(ControlKind kind) {
 // reference, as a COM object does.
 class ControlAccessible final : public IAccessible, public IOleWindow {
  public:
+  // The control of the table at `index`; or, for kNamedByItsText, a static
+  // text named by whatever its window text is when asked.
   ControlAccessible(HWND window, std::size_t index, ComPtr<IAccessible> standard)
       : window_(window),
-        kind_(panel::kControls[index].kind),
-        name_(widen(panel::kControls[index].spoken.name)),
-        description_(widen(panel::kControls[index].spoken.description)),
+        kind_(index == kNamedByItsText ? ControlKind::Label : panel::kControls[index].kind),
+        named_by_text_(index == kNamedByItsText),
+        name_(named_by_text_ ? std::wstring() : widen(panel::kControls[index].spoken.name)),
+        description_(named_by_text_ ? std::wstring()
+                                    : widen(panel::kControls[index].spoken.description)),
         standard_(std::move(standard)) {}
   ~ControlAccessible() = default;
   ControlAccessible(const ControlAccessible&) = delete;
@@ -104,16 +112,21 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   // IAccessible: ours for the control itself.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (!is_self(child)) return standard_->get_accName(child, name);
+    if (named_by_text_) {
+      // The whole text: the standard proxy would drop an '&' as a mnemonic.
+      if (!IsWindow(window_)) return E_FAIL;
+      return give_text(window_text(window_), name);
+    }
     return give_text(name_, name);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    if (!is_self(child)) return standard_->get_accDescription(child, description);
+    if (!is_self(child) || named_by_text_) return standard_->get_accDescription(child, description);
     return give_text(description_, description);
   }
   // The description once more as the help text: UI Automation takes its
   // HelpText from here, which Narrator reads.
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
-    if (!is_self(child)) return standard_->get_accHelp(child, help);
+    if (!is_self(child) || named_by_text_) return standard_->get_accHelp(child, help);
     return give_text(description_, help);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -201,6 +214,7 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   std::atomic<ULONG> references_{0};
   HWND window_;
   ControlKind kind_;
+  bool named_by_text_;
   std::wstring name_;
   std::wstring description_;
   ComPtr<IAccessible> standard_;
@@ -234,14 +248,6 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         if (const LRESULT answer = answer_client_object(window, index, wparam)) return answer;
       }
       break;
-    case WM_GETDLGCODE:
-      // The dialog manager presses the focused button on Enter when it says
-      // it is the default one; the button's look is left as it is.
-      if (panel::kControls[index].kind == ControlKind::Button && GetFocus() == window) {
-        const LRESULT code = DefSubclassProc(window, message, wparam, lparam);
-        return (code & ~static_cast<LRESULT>(DLGC_UNDEFPUSHBUTTON)) | DLGC_DEFPUSHBUTTON;
-      }
-      break;
     case WM_NCDESTROY: RemoveWindowSubclass(window, &control_procedure, kSubclassId); break;
     default: break;
   }
@@ -256,6 +262,12 @@ void make_accessible(HWND control, panel::ControlId id) {
   if (!panel::takes_focus(panel::kControls[index])) return;
   if (!SetWindowSubclass(control, &control_procedure, kSubclassId, index)) {
     throw Win32Error("SetWindowSubclass (" + panel::control_name(id) + ")", GetLastError());
+  }
+}
+
+void make_named_by_its_text(HWND static_text) {
+  if (!SetWindowSubclass(static_text, &control_procedure, kSubclassId, kNamedByItsText)) {
+    throw Win32Error("SetWindowSubclass (static text)", GetLastError());
   }
 }
 

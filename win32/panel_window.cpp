@@ -9,6 +9,7 @@
 #include "win32/dpi.h"
 #include "win32/layout.h"
 #include "win32/message_boxes.h"
+#include "win32/message_loop.h"
 #include "win32/scroll_step.h"
 #include "win32/win32_error.h"
 #include "win32/window_text.h"
@@ -113,10 +114,12 @@ void PanelWindow::set_text(panel::ControlId text_box, std::string_view text) {
   }
 }
 
-void PanelWindow::announce(std::string_view /*text*/) {}
-
 std::int16_t PanelWindow::bar_value(std::int16_t member) const {
   return static_cast<std::int16_t>(GetScrollPos(control({panel::Group::hsbVol, member}), SB_CTL));
+}
+
+void PanelWindow::announce(std::string_view text) {
+  if (live_region_) live_region_->say(text);
 }
 
 void PanelWindow::show_message(std::string_view text) { show_panel_message(hwnd_, text); }
@@ -192,6 +195,7 @@ void PanelWindow::create_controls() {
     }
     controls_[index] = child;
     make_accessible(child, entry.id);
+    if (entry.kind == ControlKind::Button) press_on_enter(child);
     if (entry.kind == ControlKind::TextBox) {
       SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // 0: no limit beyond the system's
     } else if (entry.kind == ControlKind::HorizontalScrollBar) {
@@ -206,6 +210,8 @@ void PanelWindow::create_controls() {
     }
   }
   focus_ = controls_.front();  // tab order 0
+  // Last among the children: after every control, and never in the tab order.
+  live_region_.emplace(hwnd_, instance_, kFirstControlId + static_cast<int>(kControls.size()));
 }
 
 void PanelWindow::apply_layout(UINT dpi) {
@@ -271,13 +277,18 @@ void PanelWindow::on_end_session(bool ending) {
   if (ending) handlers_.on_session_end();
 }
 
-void PanelWindow::on_destroy() { PostQuitMessage(0); }
+void PanelWindow::on_destroy() {
+  // The children still exist: the region takes its annotation back first.
+  live_region_.reset();
+  PostQuitMessage(0);
+}
 
 void PanelWindow::on_nc_destroy() {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   hwnd_ = nullptr;
   controls_.fill(nullptr);
   focus_ = nullptr;
+  live_region_.reset();
 }
 
 void PanelWindow::show_fatal_report(std::string_view report) {

@@ -20,6 +20,7 @@
 #include "panel/control_table.h"
 #include "panel/main_window.h"
 #include "panel/panel_view.h"
+#include "win32/live_region.h"
 #include "win32/panel_fonts.h"
 
 namespace dalvenix::win32 {
@@ -47,12 +48,14 @@ class PanelWindow final : public panel::PanelView {
   // PanelView
   std::string output_text(std::int16_t member) const override;
   void set_text(panel::ControlId text_box, std::string_view text) override;
-  // Raises nothing yet: the window has no live region.
+  // Says the text through the window's live region (win32/live_region.h).
   void announce(std::string_view text) override;
   std::int16_t bar_value(std::int16_t member) const override;
   void show_message(std::string_view text) override;
   void show_fatal_report(std::string_view report) override;
   void close_window() override;
+  // The live region, while the window has one.
+  const LiveRegion* live_region() const noexcept { return live_region_ ? &*live_region_ : nullptr; }
 
  private:
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -79,7 +82,8 @@ class PanelWindow final : public panel::PanelView {
   HWND hwnd_ = nullptr;
   std::array<HWND, panel::kControls.size()> controls_{};  // in the table's order
   std::optional<PanelFonts> fonts_;
-  HWND focus_ = nullptr;  // the child to give the focus back to on activation
+  std::optional<LiveRegion> live_region_;  // after the controls, unseen
+  HWND focus_ = nullptr;                   // the child to give the focus back to on activation
   std::exception_ptr creation_failure_;
 };
 

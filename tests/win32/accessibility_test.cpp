@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <iostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "msaa.h"
 #include "panel_fixture.h"
 #include "platform/windows_text.h"
+#include "spoken_table.h"
 #include "win32/accessibility.h"
 
 namespace dalvenix::win32::testing {
@@ -24,30 +27,6 @@ namespace {
 using Microsoft::WRL::ComPtr;
 using panel::ControlId;
 using panel::Group;
-
-// A BSTR that frees itself.
-class Bstr {
- public:
-  Bstr() = default;
-  ~Bstr() { SysFreeString(text_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR* out() { return &text_; }
-  [[nodiscard]] std::string utf8() const {
-    return text_ == nullptr ? std::string() : narrow({text_, SysStringLen(text_)});
-  }
-
- private:
-  BSTR text_ = nullptr;
-};
-
-VARIANT self() {
-  VARIANT child;
-  VariantInit(&child);
-  child.vt = VT_I4;
-  child.lVal = CHILDID_SELF;
-  return child;
-}
 
 ComPtr<IAccessible> accessible_of(HWND window) {
   ComPtr<IAccessible> object;
@@ -58,145 +37,31 @@ ComPtr<IAccessible> accessible_of(HWND window) {
   return object;
 }
 
-struct Said {
-  HRESULT name_result = E_FAIL;
+// What a screen reader is to say for each focusable control, in tab order:
+// the spoken table's rows in Active Accessibility's terms.
+struct Expected {
+  ControlId id;
   std::string role;
   std::string name;
   std::string description;
-  std::string help;
   std::string value;
 };
 
-std::string role_text(LONG role) {
-  switch (role) {
-    case ROLE_SYSTEM_PUSHBUTTON: return "push button";
-    case ROLE_SYSTEM_SCROLLBAR: return "scroll bar";
-    case ROLE_SYSTEM_TEXT: return "editable text";
-    case ROLE_SYSTEM_STATICTEXT: return "text";
-    case ROLE_SYSTEM_CLIENT: return "client";
-    default: return "role " + std::to_string(role);
-  }
+const std::vector<Expected>& expected_speech() {
+  static const std::vector<Expected> expected = [] {
+    std::vector<Expected> rows;
+    for (const dalvenix::testing::SpokenRow& row : dalvenix::testing::spoken_table()) {
+      const panel::ControlSpec* control = control_named(row.control);
+      if (control == nullptr) throw std::runtime_error("no control " + row.control);
+      rows.push_back(
+          {control->id, msaa_role(row.role), row.name, row.description, initial_value(*control)});
+    }
+    return rows;
+  }();
+  return expected;
 }
 
-Said said_by(IAccessible& object) {
-  Said said;
-  Bstr name;
-  Bstr description;
-  Bstr value;
-  Bstr help;
-  said.name_result = object.get_accName(self(), name.out());
-  said.name = name.utf8();
-  if (SUCCEEDED(object.get_accDescription(self(), description.out()))) {
-    said.description = description.utf8();
-  }
-  if (SUCCEEDED(object.get_accValue(self(), value.out()))) said.value = value.utf8();
-  if (SUCCEEDED(object.get_accHelp(self(), help.out()))) said.help = help.utf8();
-  VARIANT role;
-  VariantInit(&role);
-  if (SUCCEEDED(object.get_accRole(self(), &role)) && role.vt == VT_I4) {
-    said.role = role_text(role.lVal);
-  }
-  VariantClear(&role);
-  return said;
-}
-
-// What a screen reader is to say for each focusable control, in tab order.
-struct Expected {
-  ControlId id;
-  const char* role;
-  const char* name;
-  const char* description;
-  const char* value;
-};
-
-constexpr const char* kButton = "push button";
-constexpr const char* kBar = "scroll bar";
-constexpr const char* kField = "editable text";
-
-const std::array<Expected, 16> kExpected{{
-    {{Group::btnFind, 0},
-     kButton,
-     "dvn_find, all devices",
-     "Finds the attached devices and shows how many there are in the count field",
-     ""},
-    {{Group::btnInp, 0},
-     kButton,
-     "dvn_inp, device 0",
-     "Reads ports 0 and 1 of device 0 into InpData",
-     ""},
-    {{Group::BtnOut, 0},
-     kButton,
-     "dvn_out, device 0",
-     "Writes OutData to ports 0 and 1 of device 0",
-     ""},
-    {{Group::hsbVol, 0},
-     kBar,
-     "Bar level, device 0",
-     "Sets how many of the 12 lines of device 0 are on, from the lowest, and shows what was "
-     "written in OutData",
-     "0"},
-    {{Group::txtOutDat, 0},
-     kField,
-     "OutData, device 0, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 0",
-     "00"},
-    {{Group::txtInpDat, 0},
-     kField,
-     "InpData, device 0, port 0",
-     "What dvn_inp last read from port 0 of device 0, in hex",
-     "00"},
-    {{Group::txtOutDat, 1},
-     kField,
-     "OutData, device 0, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 0",
-     "00"},
-    {{Group::txtInpDat, 1},
-     kField,
-     "InpData, device 0, port 1",
-     "What dvn_inp last read from port 1 of device 0, in hex",
-     "00"},
-    {{Group::txtInpDat, 3},
-     kField,
-     "InpData, device 1, port 1",
-     "What dvn_inp last read from port 1 of device 1, in hex",
-     "00"},
-    {{Group::txtOutDat, 3},
-     kField,
-     "OutData, device 1, port 1",
-     "Two hex digits that dvn_out writes to port 1 of device 1",
-     "00"},
-    {{Group::txtInpDat, 2},
-     kField,
-     "InpData, device 1, port 0",
-     "What dvn_inp last read from port 0 of device 1, in hex",
-     "00"},
-    {{Group::txtOutDat, 2},
-     kField,
-     "OutData, device 1, port 0",
-     "Two hex digits that dvn_out writes to port 0 of device 1",
-     "00"},
-    {{Group::hsbVol, 1},
-     kBar,
-     "Bar level, device 1",
-     "Sets how many of the 12 lines of device 1 are on, from the lowest, and shows what was "
-     "written in OutData",
-     "0"},
-    {{Group::BtnOut, 1},
-     kButton,
-     "dvn_out, device 1",
-     "Writes OutData to ports 0 and 1 of device 1",
-     ""},
-    {{Group::btnInp, 1},
-     kButton,
-     "dvn_inp, device 1",
-     "Reads ports 0 and 1 of device 1 into InpData",
-     ""},
-    {{Group::txtNo, 0},
-     kField,
-     "-(\xE5\x80\x8B\xE6\x95\xB0\xEF\xBC\x89, number of devices",
-     "How many devices dvn_find found",
-     "00"},
-}};
+const std::string kButton = msaa_role("button");
 
 // COM on the test's thread, as on the program's, for the window's lifetime.
 class Accessibility : public PanelTest {
@@ -208,7 +73,7 @@ class AccessibilityOfEach : public Accessibility,
                             public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(AccessibilityOfEach, ControlSaysItsRoleNameDescriptionAndValue) {
-  const Expected& expected = kExpected[GetParam()];
+  const Expected& expected = expected_speech().at(GetParam());
   const ComPtr<IAccessible> object = accessible_of(control(expected.id));
   ASSERT_NE(object, nullptr);
   const Said said = said_by(*object.Get());
@@ -224,9 +89,11 @@ TEST_P(AccessibilityOfEach, ControlSaysItsRoleNameDescriptionAndValue) {
   EXPECT_EQ(window, control(expected.id));
 }
 
-INSTANTIATE_TEST_SUITE_P(InTabOrder, AccessibilityOfEach, ::testing::Range<std::size_t>(0, 16),
+INSTANTIATE_TEST_SUITE_P(InTabOrder, AccessibilityOfEach,
+                         ::testing::Range<std::size_t>(0, expected_speech().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                           std::string name = panel::control_name(kExpected[info.param].id);
+                           std::string name =
+                               panel::control_name(expected_speech().at(info.param).id);
                            for (char& c : name) {
                              if (c == '(' || c == ')') c = '_';
                            }
@@ -284,20 +151,21 @@ TEST_F(Accessibility, TheValuesFollowWhatTheControlsShow) {
 // which lets go when the client does or ends).
 TEST_F(Accessibility, AnObjectKeptPastTheWindowNeitherDanglesNorLeaks) {
   std::vector<ComPtr<IAccessible>> kept;
-  for (const Expected& expected : kExpected) kept.push_back(accessible_of(control(expected.id)));
+  for (const Expected& expected : expected_speech())
+    kept.push_back(accessible_of(control(expected.id)));
   DestroyWindow(panel().hwnd());
   pump();
   ASSERT_EQ(panel().hwnd(), nullptr);
   for (std::size_t index = 0; index < kept.size(); ++index) {
-    const std::string control = panel::control_name(kExpected[index].id);
+    const std::string control = panel::control_name(expected_speech()[index].id);
     ASSERT_NE(kept[index], nullptr) << control;
     IAccessible& object = *kept[index].Get();
     Bstr name;
     EXPECT_EQ(object.get_accName(self(), name.out()), S_OK) << control;
-    EXPECT_EQ(name.utf8(), kExpected[index].name);
+    EXPECT_EQ(name.utf8(), expected_speech()[index].name);
     Bstr value;
     const HRESULT value_result = object.get_accValue(self(), value.out());
-    if (kExpected[index].role != kButton) {
+    if (expected_speech()[index].role != kButton) {
       EXPECT_TRUE(FAILED(value_result)) << control;
     }
     VARIANT state;

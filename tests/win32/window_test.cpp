@@ -145,7 +145,10 @@ TEST_F(InitialState, ControlsAreCreatedInTabOrderWithTabStopsOnAllButLabels) {
     EXPECT_EQ(tab_stop, entry.kind != panel::ControlKind::Label) << panel::control_name(entry.id);
     child = GetWindow(child, GW_HWNDNEXT);
   }
-  EXPECT_EQ(child, nullptr) << "the window has more children than the table";
+  // After them only the live region, which is not in the table.
+  ASSERT_NE(panel().live_region(), nullptr);
+  EXPECT_EQ(child, panel().live_region()->hwnd()) << "a child other than the live region";
+  EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr) << "the window has more children";
 }
 
 TEST_F(InitialState, ButtonsArePushButtonsAndBarsAreHorizontal) {
