@@ -75,8 +75,8 @@ struct Parser {
 
   void port(int line, int number, std::string_view key, std::string_view value) {
     BoardSpec& board = boards.back();
-    PortSpec& spec = board.ports.at(static_cast<std::size_t>(number));
-    spec.line_number = line;
+    PortSpec& port_wanted = board.ports.at(static_cast<std::size_t>(number));
+    port_wanted.line_number = line;
     const std::vector<std::string_view> names = words(value);
     if (names.empty()) fail(line, std::string(key) + " names no line; a port has 1 to 8 lines");
     if (names.size() > kMaxPortLines) {
@@ -97,7 +97,7 @@ struct Parser {
           fail(line, shown(ref) + " is named twice on this board");
         }
       }
-      spec.lines.push_back(std::move(ref));
+      port_wanted.lines.push_back(std::move(ref));
     }
   }
 

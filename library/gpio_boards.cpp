@@ -38,11 +38,11 @@ GpioBoards::GpioBoards(std::unique_ptr<ChipSystem> chips, FileLocator locate, Te
 
 GpioBoards::~GpioBoards() = default;
 
-std::unique_ptr<Chip> GpioBoards::open_chip(const BoardSpec& spec, int number,
+std::unique_ptr<Chip> GpioBoards::open_chip(const BoardSpec& wanted, int number,
                                             const std::string& file) {
-  const std::string where = escaped(file) + ":" + decimal(spec.chip_line_number) + ": ";
-  if (spec.chip.front() == '/' || is_chip_name(spec.chip)) {
-    const std::string path = spec.chip.front() == '/' ? spec.chip : "/dev/" + spec.chip;
+  const std::string where = escaped(file) + ":" + decimal(wanted.chip_line_number) + ": ";
+  if (wanted.chip.front() == '/' || is_chip_name(wanted.chip)) {
+    const std::string path = wanted.chip.front() == '/' ? wanted.chip : "/dev/" + wanted.chip;
     try {
       return chips_->open(path);
     } catch (const GpioError& error) {
@@ -55,19 +55,19 @@ std::unique_ptr<Chip> GpioBoards::open_chip(const BoardSpec& spec, int number,
   for (const std::string& path : chips_->chip_paths()) {
     try {
       std::unique_ptr<Chip> chip = chips_->open(path);
-      if (chip->label() == spec.chip) return chip;
+      if (chip->label() == wanted.chip) return chip;
     } catch (const GpioError& error) {
       if (first_failure.empty()) first_failure = std::string("; ") + error.what();
     }
   }
-  tell_(where + "no GPIO chip is labelled " + in_quotes(spec.chip) + escaped(first_failure) +
+  tell_(where + "no GPIO chip is labelled " + in_quotes(wanted.chip) + escaped(first_failure) +
         ": board " + decimal(number) + " is not found");
   return nullptr;
 }
 
-std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& spec, int number,
+std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& wanted, int number,
                                                         const std::string& file) {
-  std::unique_ptr<Chip> chip = open_chip(spec, number, file);
+  std::unique_ptr<Chip> chip = open_chip(wanted, number, file);
   if (chip == nullptr) return std::nullopt;
   // What the chip's lines are called and who holds them, read once.
   std::vector<LineInfo> infos;
@@ -78,8 +78,8 @@ std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& spec, i
   // Every port's offsets, checked before any line is requested.
   std::array<std::vector<unsigned>, 2> offsets;
   std::vector<unsigned> taken;
-  for (std::size_t port = 0; port < spec.ports.size(); ++port) {
-    const PortSpec& port_spec = spec.ports.at(port);
+  for (std::size_t port = 0; port < wanted.ports.size(); ++port) {
+    const PortSpec& port_spec = wanted.ports.at(port);
     for (const LineRef& ref : port_spec.lines) {
       unsigned offset = 0;
       if (const auto* given = std::get_if<unsigned>(&ref)) {
@@ -121,7 +121,7 @@ std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& spec, i
   Board board;
   board.number = number;
   board.chip = chip->path();
-  const LineSettings settings{spec.bias, spec.active_low};
+  const LineSettings settings{wanted.bias, wanted.active_low};
   for (std::size_t port = 0; port < offsets.size(); ++port) {
     if (offsets.at(port).empty()) continue;
     try {
@@ -146,9 +146,9 @@ std::int32_t GpioBoards::find(std::string& note) {
   try {
     const std::vector<BoardSpec> specs = parse_boards(read_boards_file(*file), *file);
     int number = 0;
-    for (const BoardSpec& spec : specs) {
+    for (const BoardSpec& wanted : specs) {
       try {
-        if (std::optional<Board> board = open_board(spec, number, *file)) {
+        if (std::optional<Board> board = open_board(wanted, number, *file)) {
           boards_.push_back(std::move(*board));
         }
       } catch (const GpioError& error) {
