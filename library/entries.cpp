@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "device/entry_points.h"
 #include "library/board_source.h"
@@ -43,9 +44,30 @@ struct Guarded {
   State state;
 };
 
+// The lock and the state live from the first call until the library is
+// unloaded, or until the process has run every exit handler. A static object
+// would be destroyed at exit in the reverse order of its making, so before
+// the handlers the program registered earlier than its first call; one of
+// them may still call dvn_free to release the boards. The library's own
+// destructor function runs after all of them, and at dlclose.
+union GuardedStorage {
+  // Empty on purpose: "= default" would delete both, Guarded not being trivial.
+  GuardedStorage() {}   // NOLINT(modernize-use-equals-default)
+  ~GuardedStorage() {}  // NOLINT(modernize-use-equals-default)
+  GuardedStorage(const GuardedStorage&) = delete;
+  GuardedStorage& operator=(const GuardedStorage&) = delete;
+  Guarded value;
+};
+GuardedStorage storage;
+Guarded* living = nullptr;
+
 Guarded& guarded() {
-  static Guarded state;
-  return state;
+  static Guarded* const made = living = std::construct_at(&storage.value);
+  return *made;
+}
+
+__attribute__((destructor)) void end_of_the_library() {
+  if (living != nullptr) std::destroy_at(std::exchange(living, nullptr));
 }
 
 // One call as the trace shows it.

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -132,6 +134,22 @@ TEST(Binding, OpensOnceAndLooksUpEachEntryOnItsOwnFirstCall) {
                                {"dvn_free", {"look up dvn_free"}},
                                {"release", {"close"}},
                                {"gone", {}}}));
+}
+
+// A program may release the boards from an exit handler that it registered
+// before the library was loaded, as the Linux program does when Qt ends it
+// through exit(): the library must still be whole then.
+TEST(BindingDeathTest, FreesFromAnExitHandlerRegisteredBeforeTheLibraryLoaded) {
+  EXPECT_EXIT(
+      {
+        static std::optional<DalvenixLibrary> library;
+        library.emplace();
+        std::atexit([] { std::_Exit(library->dvn_free(0, 0, 0, 0) == 0 ? 3 : 4); });
+        setenv("DALVENIX_SIM_DEVICES", "2", 1);
+        if (library->dvn_find(0, 0, 0, 0) != 0) std::_Exit(5);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(Binding, PassesArgumentsAndResultsThrough) {

@@ -21,12 +21,12 @@ constexpr GUID kLiveSettingProperty = {
 
 }  // namespace
 
-LiveRegion::LiveRegion(HWND parent, HINSTANCE instance, int child_id) {
-  // Visible, so that readers do not pass it over as hidden, but of no size:
-  // it paints nothing and no point of the window hits it. No tab stop.
-  window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
-                            0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child_id)),
-                            instance, nullptr);
+// Visible, so that readers do not pass it over as hidden, but of no size:
+// it paints nothing and no point of the window hits it. No tab stop.
+LiveRegion::LiveRegion(HWND parent, HINSTANCE instance, int child_id)
+    : window_(CreateWindowExW(
+          0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, parent,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(child_id)), instance, nullptr)) {
   if (window_ == nullptr) throw Win32Error("CreateWindowExW (live region)", GetLastError());
   // What is said may hold a field's text as the user typed it.
   make_named_by_its_text(window_);

@@ -43,7 +43,16 @@ mount -t devtmpfs devtmpfs /host/dev
 mkdir -p /host/dev/pts /host/dev/shm
 mount -t devpts devpts /host/dev/pts
 mount -t tmpfs -o mode=1777 tmpfs /host/dev/shm
+# /tmp starts empty, but the host's folders in it stay where they are, read
+# only as the rest: a source or build tree may lie under /tmp.
+mkdir -p /hosttmp
+mount -o bind /host/tmp /hosttmp
 mount -t tmpfs -o mode=1777 tmpfs /host/tmp
+for folder in /hosttmp/*; do
+  [ -d "$folder" ] || continue
+  mkdir -p "/host/tmp/${folder#/hosttmp/}"
+  mount -o bind "$folder" "/host/tmp/${folder#/hosttmp/}"
+done
 mount -t tmpfs -o mode=755 tmpfs /host/run
 hostname dalvenix-vm
 
