@@ -52,10 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the device was not selected first", log);
   }
   if (value0 && value1) {
-    if (writes != 2 || log.size() != 5 ||
+    if (writes != 2 || log.size() != 6 ||
         log[3] != "dvn_out(0, " + std::to_string(*value0) + ", 0, 0)" ||
         log[4] != "dvn_out(1, " + std::to_string(*value1) + ", 0, 0)") {
       fail("two readable fields were not written to both ports", log);
+    }
+    if (log[5].rfind("announce OutData written, device " + std::to_string(device) + ": ", 0) != 0) {
+      fail("what was written was not announced last", log);
     }
   } else if (writes != 0 || log.back().rfind("message ", 0) != 0) {
     fail("an out-of-range field did not stop both writes with a message", log);
