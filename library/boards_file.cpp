@@ -57,7 +57,7 @@ std::string shown(const LineRef& line) {
 
 struct Parser {
   const std::string& file;
-  std::vector<BoardSpec> boards;
+  std::vector<BoardLayout> boards;
   std::vector<std::string> keys_seen;  // of the current board
 
   [[noreturn]] void fail(int line, std::string fault) const {
@@ -66,7 +66,7 @@ struct Parser {
 
   void finish_board() {
     if (boards.empty()) return;
-    const BoardSpec& board = boards.back();
+    const BoardLayout& board = boards.back();
     if (board.chip.empty()) fail(board.line_number, "the board has no chip key");
     if (board.ports[0].lines.empty() && board.ports[1].lines.empty()) {
       fail(board.line_number, "the board has neither port0 nor port1");
@@ -74,9 +74,9 @@ struct Parser {
   }
 
   void port(int line, int number, std::string_view key, std::string_view value) {
-    BoardSpec& board = boards.back();
-    PortSpec& port_wanted = board.ports.at(static_cast<std::size_t>(number));
-    port_wanted.line_number = line;
+    BoardLayout& board = boards.back();
+    PortLayout& layout = board.ports.at(static_cast<std::size_t>(number));
+    layout.line_number = line;
     const std::vector<std::string_view> names = words(value);
     if (names.empty()) fail(line, std::string(key) + " names no line; a port has 1 to 8 lines");
     if (names.size() > kMaxPortLines) {
@@ -92,12 +92,12 @@ struct Parser {
       } else {
         ref = std::string(name);
       }
-      for (const PortSpec& other : board.ports) {
+      for (const PortLayout& other : board.ports) {
         if (std::find(other.lines.begin(), other.lines.end(), ref) != other.lines.end()) {
           fail(line, shown(ref) + " is named twice on this board");
         }
       }
-      port_wanted.lines.push_back(std::move(ref));
+      layout.lines.push_back(std::move(ref));
     }
   }
 
@@ -109,7 +109,7 @@ struct Parser {
       fail(line, "the key " + in_quotes(key) + " is given twice for this board");
     }
     keys_seen.emplace_back(key);
-    BoardSpec& board = boards.back();
+    BoardLayout& board = boards.back();
     if (key == "chip") {
       if (value.empty() || words(value).size() != 1) {
         fail(line, "chip must name one chip: its label, its name or its path");
@@ -173,7 +173,7 @@ BoardsFileError::BoardsFileError(std::string file, int line, std::string fault)
       line_(line),
       fault_(std::move(fault)) {}
 
-std::vector<BoardSpec> parse_boards(std::string_view text, const std::string& file) {
+std::vector<BoardLayout> parse_boards(std::string_view text, const std::string& file) {
   Parser parser{file, {}, {}};
   if (text.find('\0') != std::string_view::npos) {
     parser.fail(0, "the file holds a NUL byte; it is not a text file");

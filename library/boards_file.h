@@ -28,16 +28,16 @@ enum class Bias : std::uint8_t { as_is, pull_up, pull_down, disabled };
 // A line as the file names it: its offset on the chip or its name.
 using LineRef = std::variant<unsigned, std::string>;
 
-struct PortSpec {
+struct PortLayout {
   std::vector<LineRef> lines;  // bit 0 first; empty when the board has no such port
   int line_number = 0;         // of its key in the file
 };
 
-struct BoardSpec {
+struct BoardLayout {
   std::string chip;
   int line_number = 0;       // of its [board] header
   int chip_line_number = 0;  // of its chip key
-  std::array<PortSpec, 2> ports;
+  std::array<PortLayout, 2> ports;
   Bias bias = Bias::as_is;
   bool active_low = false;
 };
@@ -63,7 +63,7 @@ class BoardsFileError : public std::runtime_error {
 // `file` for an unknown section or key, a key outside a board, a key given
 // twice, a bad value, a port of no or more than 8 lines, a line named twice
 // on one board, a board without chip or ports.
-std::vector<BoardSpec> parse_boards(std::string_view text, const std::string& file);
+std::vector<BoardLayout> parse_boards(std::string_view text, const std::string& file);
 
 // Where the boards file is, by DALVENIX_BOARDS, else
 // $XDG_CONFIG_HOME/dalvenix-test/boards.conf (default ~/.config), else

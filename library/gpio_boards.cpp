@@ -38,7 +38,7 @@ GpioBoards::GpioBoards(std::unique_ptr<ChipSystem> chips, FileLocator locate, Te
 
 GpioBoards::~GpioBoards() = default;
 
-std::unique_ptr<Chip> GpioBoards::open_chip(const BoardSpec& wanted, int number,
+std::unique_ptr<Chip> GpioBoards::open_chip(const BoardLayout& wanted, int number,
                                             const std::string& file) {
   const std::string where = escaped(file) + ":" + decimal(wanted.chip_line_number) + ": ";
   if (wanted.chip.front() == '/' || is_chip_name(wanted.chip)) {
@@ -65,7 +65,7 @@ std::unique_ptr<Chip> GpioBoards::open_chip(const BoardSpec& wanted, int number,
   return nullptr;
 }
 
-std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& wanted, int number,
+std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardLayout& wanted, int number,
                                                         const std::string& file) {
   std::unique_ptr<Chip> chip = open_chip(wanted, number, file);
   if (chip == nullptr) return std::nullopt;
@@ -79,13 +79,13 @@ std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& wanted,
   std::array<std::vector<unsigned>, 2> offsets;
   std::vector<unsigned> taken;
   for (std::size_t port = 0; port < wanted.ports.size(); ++port) {
-    const PortSpec& port_spec = wanted.ports.at(port);
-    for (const LineRef& ref : port_spec.lines) {
+    const PortLayout& port_layout = wanted.ports.at(port);
+    for (const LineRef& ref : port_layout.lines) {
       unsigned offset = 0;
       if (const auto* given = std::get_if<unsigned>(&ref)) {
         offset = *given;
         if (offset >= infos.size()) {
-          throw BoardsFileError(file, port_spec.line_number,
+          throw BoardsFileError(file, port_layout.line_number,
                                 cat("line ", decimal(offset), " is not on ", chip_text(*chip),
                                     ", which has ", decimal(chip->line_count()), " lines"));
         }
@@ -94,13 +94,13 @@ std::optional<GpioBoards::Board> GpioBoards::open_board(const BoardSpec& wanted,
         const auto found = std::find_if(infos.begin(), infos.end(),
                                         [&](const LineInfo& info) { return info.name == name; });
         if (found == infos.end()) {
-          throw BoardsFileError(file, port_spec.line_number,
+          throw BoardsFileError(file, port_layout.line_number,
                                 chip_text(*chip) + " has no line named " + in_quotes(name));
         }
         offset = static_cast<unsigned>(found - infos.begin());
       }
       if (std::find(taken.begin(), taken.end(), offset) != taken.end()) {
-        throw BoardsFileError(file, port_spec.line_number,
+        throw BoardsFileError(file, port_layout.line_number,
                               line_text(offset, infos.at(offset)) + " of " + chip_text(*chip) +
                                   " is named twice on this board");
       }
@@ -144,9 +144,9 @@ std::int32_t GpioBoards::find(std::string& note) {
     return kNoneAttached;
   }
   try {
-    const std::vector<BoardSpec> specs = parse_boards(read_boards_file(*file), *file);
+    const std::vector<BoardLayout> described = parse_boards(read_boards_file(*file), *file);
     int number = 0;
-    for (const BoardSpec& wanted : specs) {
+    for (const BoardLayout& wanted : described) {
       try {
         if (std::optional<Board> board = open_board(wanted, number, *file)) {
           boards_.push_back(std::move(*board));

@@ -51,8 +51,8 @@ class GpioBoards final : public BoardSource {
     bool gone = false;
   };
 
-  std::optional<Board> open_board(const BoardSpec& wanted, int number, const std::string& file);
-  std::unique_ptr<Chip> open_chip(const BoardSpec& wanted, int number, const std::string& file);
+  std::optional<Board> open_board(const BoardLayout& wanted, int number, const std::string& file);
+  std::unique_ptr<Chip> open_chip(const BoardLayout& wanted, int number, const std::string& file);
   void failed(Board& board, const GpioError& error);
 
   std::unique_ptr<ChipSystem> chips_;

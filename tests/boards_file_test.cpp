@@ -24,7 +24,7 @@ std::vector<LineRef> offsets(std::initializer_list<unsigned> list) {
 }
 
 TEST(BoardsFile, ReadsBoardsInFileOrder) {
-  const std::vector<BoardSpec> boards = parse_boards(R"(# Two boards
+  const std::vector<BoardLayout> boards = parse_boards(R"(# Two boards
 [board]
 chip  = DALVENIX-PORTS            # by label
 port0 = 0 1 2 3 4 5 6 7
@@ -37,7 +37,7 @@ port1 = 12
 bias = pull-up
 active_low = yes
 )",
-                                                     "boards.conf");
+                                                       "boards.conf");
   ASSERT_EQ(boards.size(), 2U);
   EXPECT_EQ(boards[0].chip, "DALVENIX-PORTS");
   EXPECT_EQ(boards[0].line_number, 2);
@@ -73,7 +73,7 @@ class BoardsFileSettings : public ::testing::TestWithParam<SettingCase> {};
 TEST_P(BoardsFileSettings, AreRead) {
   const std::string text =
       std::string("[board]\nchip = gpiochip0\nport0 = 0\n") + GetParam().line + "\n";
-  const std::vector<BoardSpec> boards = parse_boards(text, "f");
+  const std::vector<BoardLayout> boards = parse_boards(text, "f");
   ASSERT_EQ(boards.size(), 1U);
   EXPECT_EQ(boards[0].bias, GetParam().bias);
   EXPECT_EQ(boards[0].active_low, GetParam().active_low);

@@ -32,7 +32,7 @@ INTERFACE = """
       <arg direction="out" type="s" name="name"/>
       <arg direction="out" type="s" name="vendor"/>
       <arg direction="out" type="s" name="version"/>
-      <arg direction="out" type="s" name="spec_version"/>
+      <arg direction="out" type="s" name="version"/>
     </method>
   </interface>
 </node>
